@@ -1,0 +1,113 @@
+// The whole state of the combat program: the character, the enemy, the
+// hand-off texts and switches, the keys and the scratch values of the rolls.
+// One Game is made at start-up and every step of the program receives it.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "console/console.h"
+#include "console/files.h"
+
+namespace combat {
+
+// The player's character, as the hand-off file carries it.
+struct Character {
+  std::string name;
+  std::string className;
+  float level = 0;
+  float experience = 0;
+  float gold = 0;
+  float hp = 0;
+  float maxHp = 0;
+  float sp = 0;
+  float maxSp = 0;
+  float strength = 0;
+  float intelligence = 0;
+  float agility = 0;
+  float luck = 0;
+  std::string weaponName;
+  float weaponAttack = 0;
+  float maxAttack = 0;
+  std::string classCode;  // "1" to "4"
+  bool operator==(const Character&) const = default;
+};
+
+// The opponent of the current encounter; an empty name means no enemy.
+struct Enemy {
+  std::string name;
+  std::string className;
+  float level = 0;
+  float expReward = 0;
+  float goldReward = 0;
+  float strength = 0;
+  float intelligence = 0;
+  float agility = 0;
+  float luck = 0;
+  float maxHp = 0;
+  float maxSp = 0;
+  float hp = 0;
+  float sp = 0;
+  std::string weaponName;
+  float weaponAttack = 0;
+  float maxAttack = 0;
+  bool present() const { return !name.empty(); }
+  bool operator==(const Enemy&) const = default;
+};
+
+inline constexpr int kSwitchCount = 11;
+
+// Texts the other programs of the game pass through combat.
+struct HandOff {
+  std::string cfgText1;
+  std::string videoChoice;
+  std::string cfgText3;
+  std::string separatorText;
+  std::string gameText2;
+  std::string gameText3;
+  std::string gameText4;
+  std::array<std::string, kSwitchCount> switches;  // switch1 is switches[0]
+  // A switch is on when it holds exactly "ON".
+  bool on(int number) const { return switches[number - 1] == "ON"; }
+  bool operator==(const HandOff&) const = default;
+};
+
+// The scratch values of the rolls; they keep their last value.
+struct Rolls {
+  float encounterRoll = 0;
+  float playerDamage = 0;
+  float enemyDamage = 0;
+  float weaponFindRoll = 0;
+  float potionFindRoll = 0;
+  float spellCost = 0;
+  float spellDamage = 0;
+  float healAmount = 0;
+  float escapeDivisor = 0;
+  float escapeRoll = 0;
+};
+
+struct Game {
+  Game(console::Console& consoleRef, const console::FileStore& filesRef) : console(consoleRef), files(filesRef) {}
+
+  console::Console& console;
+  const console::FileStore& files;
+  Character character;
+  Enemy enemy;
+  HandOff handOff;
+  Rolls rolls;
+  char menuKey = 0;
+  char anyKey = 0;
+  int exitStatus = 0;
+};
+
+// The next place control goes to. Every step returns one; the game loop runs
+// them one after another, so no chain of encounters piles up.
+enum class Step {
+  EncounterStart,  // a new encounter: roll, set up, rebuild the screen
+  CommandLoop,     // one pass of the command loop: redraw values, read a key
+  EnemyKilled,     // the victory and its finds
+  CharacterKilled, // the defeat
+  End,             // the program ends with game.exitStatus
+};
+
+}  // namespace combat

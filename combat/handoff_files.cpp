@@ -1,0 +1,175 @@
+// The hand-off files: their layouts, and the reads and writes of combat.
+#include "handoff_files.h"
+
+#include "item_format.h"
+
+namespace combat {
+namespace {
+
+// Lines 1 to 7 of CHARACTR.BAK and VORNAL1.SAV.
+void writeCharacterLines(ItemWriter& out, const Character& c) {
+  out.text(c.name).endLine();
+  out.text(c.className).number(c.level).endLine();
+  out.number(c.experience).number(c.gold).endLine();
+  out.number(c.hp).number(c.maxHp).endLine();
+  out.number(c.sp).number(c.maxSp).endLine();
+  out.number(c.strength).number(c.intelligence).number(c.agility).number(c.luck).endLine();
+  out.text(c.weaponName).number(c.weaponAttack).number(c.maxAttack).endLine();
+}
+
+void readCharacterLines(ItemReader& in, Character& c) {
+  c.name = in.text();
+  c.className = in.text();
+  c.level = in.number();
+  c.experience = in.number();
+  c.gold = in.number();
+  c.hp = in.number();
+  c.maxHp = in.number();
+  c.sp = in.number();
+  c.maxSp = in.number();
+  c.strength = in.number();
+  c.intelligence = in.number();
+  c.agility = in.number();
+  c.luck = in.number();
+  c.weaponName = in.text();
+  c.weaponAttack = in.number();
+  c.maxAttack = in.number();
+}
+
+void writeSwitches(ItemWriter& out, const HandOff& handOff) {
+  for (const std::string& value : handOff.switches) out.text(value);
+  out.endLine();
+}
+
+void readSwitches(ItemReader& in, HandOff& handOff) {
+  for (std::string& value : handOff.switches) value = in.text();
+}
+
+// The ten numbers that VORNAL1.SAV stores raised, moved by sign × addend.
+Character shiftedForSave(Character c, float sign) {
+  c.level += sign * kSaveLevelAddend;
+  c.gold += sign * kSaveGoldAddend;
+  c.hp += sign * kSaveHpAddend;
+  c.maxHp += sign * kSaveHpAddend;
+  c.sp += sign * kSaveSpAddend;
+  c.maxSp += sign * kSaveSpAddend;
+  c.strength += sign * kSaveAttributeAddend;
+  c.intelligence += sign * kSaveAttributeAddend;
+  c.agility += sign * kSaveAttributeAddend;
+  c.luck += sign * kSaveAttributeAddend;
+  return c;
+}
+
+}  // namespace
+
+void readConfiguration(std::string_view content, HandOff& handOff) {
+  ItemReader in(content, std::string(kConfigFile));
+  handOff.cfgText1 = in.text();
+  handOff.videoChoice = in.text();
+  handOff.cfgText3 = in.text();
+}
+
+std::string configurationContent(const HandOff& handOff) {
+  ItemWriter out;
+  out.text(handOff.cfgText1).text(handOff.videoChoice).endLine();
+  out.text(handOff.cfgText3).endLine();
+  return out.content();
+}
+
+void readGameData(std::string_view content, HandOff& handOff) {
+  ItemReader in(content, std::string(kGameDataFile));
+  handOff.separatorText = in.text();
+  handOff.gameText2 = in.text();
+  handOff.gameText3 = in.text();
+  handOff.gameText4 = in.text();
+  readSwitches(in, handOff);
+}
+
+std::string gameDataContent(const HandOff& handOff) {
+  ItemWriter out;
+  out.text(handOff.separatorText).text(handOff.gameText2).text(handOff.gameText3).text(handOff.gameText4).endLine();
+  writeSwitches(out, handOff);
+  return out.content();
+}
+
+void readCharacterFile(std::string_view content, Character& character, HandOff& handOff) {
+  ItemReader in(content, std::string(kCharacterFile));
+  Character read;
+  HandOff texts = handOff;
+  readCharacterLines(in, read);
+  read.classCode = in.text();
+  texts.separatorText = in.text();
+  texts.gameText3 = in.text();
+  readSwitches(in, texts);
+  character = read;
+  handOff = texts;
+}
+
+std::string characterFileContent(const Character& character, const HandOff& handOff) {
+  ItemWriter out;
+  writeCharacterLines(out, character);
+  out.text(character.classCode).text(handOff.separatorText).text(handOff.gameText3).endLine();
+  writeSwitches(out, handOff);
+  return out.content();
+}
+
+std::string optionsContent(std::string_view step) {
+  ItemWriter out;
+  out.text(step).endLine();
+  return out.content();
+}
+
+std::string readOptions(std::string_view content) {
+  ItemReader in(content, std::string(kOptionsFile));
+  return in.text();
+}
+
+std::string saveFileContent(const Character& character) {
+  ItemWriter out;
+  writeCharacterLines(out, shiftedForSave(character, +1));
+  out.text(character.classCode).endLine();
+  return out.content();
+}
+
+Character readSaveFile(std::string_view content) {
+  ItemReader in(content, std::string(kSaveFile));
+  Character stored;
+  readCharacterLines(in, stored);
+  stored.classCode = in.text();
+  return shiftedForSave(stored, -1);
+}
+
+void loadConfiguration(Game& game) { readConfiguration(game.files.read(kConfigFile), game.handOff); }
+
+void loadGameData(Game& game) { readGameData(game.files.read(kGameDataFile), game.handOff); }
+
+void loadCharacter(Game& game) {
+  readCharacterFile(game.files.read(kCharacterFile), game.character, game.handOff);
+}
+
+Step handOffAndEnd(Game& game, std::string_view step) {
+  try {
+    game.files.replace(kOptionsFile, optionsContent(step));
+  } catch (const console::FatalError&) {
+    game.files.replace(kCharacterFile, characterFileContent(game.character, game.handOff));
+    throw;
+  }
+  game.files.replace(kCharacterFile, characterFileContent(game.character, game.handOff));
+  game.exitStatus = 0;
+  return Step::End;
+}
+
+// The raised values are written from a copy, so the character in memory is
+// exactly what it was, whatever its numbers.
+void writeSaveFile(Game& game) { game.files.replace(kSaveFile, saveFileContent(game.character)); }
+
+void clearEnemy(Enemy& enemy) {
+  const float weaponAttack = enemy.weaponAttack;
+  const float maxAttack = enemy.maxAttack;
+  enemy = Enemy{};
+  enemy.weaponName = std::string(19, ' ');
+  enemy.weaponAttack = weaponAttack;
+  enemy.maxAttack = maxAttack;
+}
+
+}  // namespace combat

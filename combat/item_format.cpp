@@ -1,0 +1,158 @@
+// Reading and writing items.
+#include "item_format.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "console/files.h"
+#include "console/number_text.h"
+
+namespace combat {
+namespace {
+
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Removes one line end (CR LF, a lone LF or a lone CR) from the front.
+void dropLineEnd(std::string_view& rest) {
+  if (rest.starts_with("\r\n")) {
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && isLineEnd(rest.front())) {
+    rest.remove_prefix(1);
+  }
+}
+
+void dropBlanks(std::string_view& rest) {
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+}
+
+// Shows a bad item in a message without sending its bytes raw to the terminal.
+std::string printable(std::string_view text) {
+  constexpr std::size_t kShown = 20;
+  std::string out;
+  for (const char c : text.substr(0, kShown)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
+  if (text.size() > kShown) out += "...";
+  return out;
+}
+
+bool isDecimalText(std::string_view token) {
+  std::size_t i = 0;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < token.size() && std::isdigit(static_cast<unsigned char>(token[i]))) ++i, ++digits;
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    while (i < token.size() && std::isdigit(static_cast<unsigned char>(token[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < token.size() && (token[i] == 'E' || token[i] == 'e' || token[i] == 'D' || token[i] == 'd')) {
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    std::size_t exponentDigits = 0;
+    while (i < token.size() && std::isdigit(static_cast<unsigned char>(token[i]))) ++i, ++exponentDigits;
+    if (exponentDigits == 0) return false;
+  }
+  return i == token.size();
+}
+
+}  // namespace
+
+std::string ItemReader::itemLabel() const { return "item " + std::to_string(items_); }
+
+void ItemReader::startItem() {
+  ++items_;
+  while (!rest_.empty() && (rest_.front() == ' ' || isLineEnd(rest_.front()))) rest_.remove_prefix(1);
+  if (rest_.empty()) throw console::FatalError("Input past end of file", file_, itemLabel());
+}
+
+// After an item: blanks, then its comma or line end. Anything else up to the
+// next comma or line end belongs to no item and is passed over.
+void ItemReader::endItem() {
+  dropBlanks(rest_);
+  while (!rest_.empty() && rest_.front() != ',' && !isLineEnd(rest_.front())) rest_.remove_prefix(1);
+  if (!rest_.empty() && rest_.front() == ',') {
+    rest_.remove_prefix(1);
+  } else {
+    dropLineEnd(rest_);
+  }
+}
+
+std::string ItemReader::text() {
+  startItem();
+  std::string out;
+  if (rest_.front() == '"') {
+    rest_.remove_prefix(1);
+    // An unclosed quote ends at the line end.
+    std::size_t end = 0;
+    while (end < rest_.size() && rest_[end] != '"' && !isLineEnd(rest_[end])) ++end;
+    out = rest_.substr(0, end);
+    rest_.remove_prefix(end);
+    if (!rest_.empty() && rest_.front() == '"') rest_.remove_prefix(1);
+  } else {
+    std::size_t end = 0;
+    while (end < rest_.size() && rest_[end] != ',' && !isLineEnd(rest_[end])) ++end;
+    std::string_view raw = rest_.substr(0, end);
+    while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
+    out = raw;
+    rest_.remove_prefix(end);
+  }
+  endItem();
+  return out;
+}
+
+float ItemReader::number() {
+  startItem();
+  std::size_t end = 0;
+  while (end < rest_.size() && rest_[end] != ',' && rest_[end] != ' ' && !isLineEnd(rest_[end])) ++end;
+  const std::string_view token = rest_.substr(0, end);
+  rest_.remove_prefix(end);
+  if (!isDecimalText(token)) {
+    throw console::FatalError("Bad number", file_, itemLabel() + " \"" + printable(token) + "\"");
+  }
+  std::string normal(token.starts_with('+') ? token.substr(1) : token);
+  for (char& c : normal) {
+    if (c == 'D' || c == 'd') c = 'E';
+  }
+  float value = 0;
+  const auto [end_ptr, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+  if (error != std::errc() || end_ptr != normal.data() + normal.size() || !std::isfinite(value)) {
+    throw console::FatalError("Number out of range", file_, itemLabel() + " \"" + printable(token) + "\"");
+  }
+  endItem();
+  return value;
+}
+
+void ItemWriter::separate() {
+  if (lineStarted_) content_ += ',';
+  lineStarted_ = true;
+}
+
+ItemWriter& ItemWriter::text(std::string_view text) {
+  separate();
+  content_ += '"';
+  for (const char c : text) {
+    if (c == '"') {
+      content_ += '\'';
+    } else if (isLineEnd(c)) {
+      content_ += ' ';
+    } else {
+      content_ += c;
+    }
+  }
+  content_ += '"';
+  return *this;
+}
+
+ItemWriter& ItemWriter::number(float x) {
+  separate();
+  content_ += console::fileForm(x);
+  return *this;
+}
+
+ItemWriter& ItemWriter::endLine() {
+  content_ += "\r\n";
+  lineStarted_ = false;
+  return *this;
+}
+
+}  // namespace combat

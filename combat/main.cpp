@@ -1,0 +1,20 @@
+// The combat program on the real terminal.
+#include <clocale>
+#include <string>
+
+#include "console/console.h"
+#include "console/curses_terminal.h"
+#include "console/files.h"
+#include "console/program.h"
+#include "console/text.h"
+#include "game_loop.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");  // before the screen starts, so that curses speaks UTF-8
+  console::CursesTerminal terminal;
+  console::Console screen(terminal);
+  const console::FileStore files(".");
+  combat::Game game(screen, files);
+  const std::string line = console::commandLine(argc, argv);
+  return console::runProgram(terminal, [&] { return combat::runCombat(game, line); });
+}

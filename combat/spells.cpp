@@ -1,0 +1,3 @@
+// Placeholder until spells land.
+#include "spells.h"
+namespace combat { Step castSpell(Game&) { return Step::CommandLoop; } }

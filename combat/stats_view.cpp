@@ -1,0 +1,3 @@
+// Placeholder until the stats view lands.
+#include "stats_view.h"
+namespace combat { Step viewStats(Game&) { return Step::CommandLoop; } }

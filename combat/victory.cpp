@@ -1,0 +1,113 @@
+// The victory and its finds.
+#include "victory.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "combat_screen.h"
+#include "console/text.h"
+#include "handoff_files.h"
+
+namespace combat {
+namespace {
+
+constexpr double kFindRange = 50;
+
+bool findWins(float roll) { return roll == 1 || roll == 2; }
+
+float findRoll(Game& game) { return console::floorValue(game.console.randomUnit() * kFindRange + 1); }
+
+// The maximum attack of each class: which attribute joins strength, and the divisor.
+enum class Partner { Agility, Luck, Intelligence };
+struct ClassAttack {
+  std::string_view classCode;
+  Partner partner;
+  double divisor;
+};
+constexpr std::array<ClassAttack, 4> kClassAttacks = {{
+    {"1", Partner::Agility, 40},
+    {"2", Partner::Luck, 35},
+    {"3", Partner::Intelligence, 35},
+    {"4", Partner::Luck, 35},
+}};
+
+}  // namespace
+
+float maxAttackForClass(const Character& c, float weaponAttack) {
+  for (const ClassAttack& rule : kClassAttacks) {
+    if (rule.classCode != c.classCode) continue;
+    const float partner = rule.partner == Partner::Agility ? c.agility
+                          : rule.partner == Partner::Luck  ? c.luck
+                                                           : c.intelligence;
+    // The product first, in double precision, then the division: exact floors.
+    const double product = static_cast<double>(c.strength) * partner * weaponAttack * c.level;
+    return console::floorValue(product / rule.divisor);
+  }
+  return c.maxAttack;
+}
+
+Step enemyKilled(Game& game) {
+  Character& c = game.character;
+  clearMessageBox(game);
+  c.experience += game.enemy.expReward;
+  c.gold += game.enemy.goldReward;
+  c.experience = std::min(c.experience, kRewardCap);
+  c.gold = std::min(c.gold, kRewardCap);
+  game.rolls.weaponFindRoll = findRoll(game);
+  game.rolls.potionFindRoll = findRoll(game);
+
+  startMessage(game, 16, color::kLightRed);
+  game.console.writeText("YOU KILLED IT!");
+  writeMessage(game, 18, "YOU FOUND");
+  game.console.writeNumber(game.enemy.goldReward);
+  game.console.writeText("GOLD", true);
+  writeMessage(game, 19, "YOU GAINED");
+  game.console.writeNumber(game.enemy.expReward);
+  game.console.writeText("EXP.", true);
+  game.console.setColor(color::kBrightWhite);
+  blankEnemyFields(game);
+  pressAnyKey(game, 21);
+
+  if (findWins(game.rolls.weaponFindRoll)) weaponFind(game);
+  if (findWins(game.rolls.potionFindRoll)) potionFind(game);
+  clearEnemy(game.enemy);
+  drawEnemyHeading(game);
+  blankCharacterFields(game);
+  return Step::EncounterStart;
+}
+
+void weaponFind(Game& game) {
+  clearMessageBox(game);
+  startMessage(game, 16, color::kLightRed);
+  game.console.writeText("YOU FOUND A(N):");
+  game.console.setColor(color::kLightGreen);
+  writeMessage(game, 17, game.enemy.weaponName);
+  writeMessage(game, 18, "ATTACK =");
+  game.console.writeNumber(game.enemy.weaponAttack);
+  game.console.setColor(color::kYellow);
+  writeMessage(game, 20, "DO YOU WANT IT? (Y/N)");
+  for (;;) {
+    game.anyKey = game.console.readKey();
+    const std::string answer = console::upperCase(std::string_view(&game.anyKey, 1));
+    if (answer == "N") return;
+    if (answer == "Y") break;
+  }
+  Character& c = game.character;
+  c.weaponName = game.enemy.weaponName;
+  c.weaponAttack = game.enemy.weaponAttack;
+  c.maxAttack = maxAttackForClass(c, c.weaponAttack);
+}
+
+void potionFind(Game& game) {
+  clearMessageBox(game);
+  startMessage(game, 16, color::kLightRed);
+  game.console.writeText("YOU FOUND A HEALTH");
+  writeMessage(game, 17, "POTION.");
+  pressAnyKey(game, 19);
+  Character& c = game.character;
+  c.hp += kPotionHp;
+  if (c.hp > c.maxHp) c.hp = c.maxHp;
+}
+
+}  // namespace combat

@@ -1,0 +1,51 @@
+// The console services, on top of the screen model and a backend.
+#include "console.h"
+
+#include "number_text.h"
+#include "text.h"
+
+namespace console {
+
+Console::Console(Backend& backend) : backend_(backend), random_(std::make_unique<Lcg24>()) {}
+
+void Console::takeScreen() {
+  if (screenTaken_) return;
+  screenTaken_ = true;
+  backend_.takeScreen();
+}
+
+void Console::selectScreenMode(std::string_view mode) {
+  if (mode == "1" || mode == "2") takeScreen();
+  screen_.selectMode(mode);
+}
+
+void Console::clearScreen() {
+  takeScreen();
+  screen_.clear();
+}
+
+void Console::moveCursor(int row, int column) { screen_.moveCursor(row, column); }
+
+void Console::setColor(int color) { screen_.setColor(color); }
+
+void Console::writeText(std::string_view text, bool lineEnd) {
+  if (!screenTaken_) {
+    std::string utf8;
+    for (const char byte : text) appendUtf8(utf8, cp437ToUnicode(static_cast<unsigned char>(byte)));
+    backend_.writePlain(utf8, lineEnd);
+  }
+  screen_.writeText(text, lineEnd);
+}
+
+void Console::writeNumber(float x, bool lineEnd) { writeText(screenForm(x), lineEnd); }
+
+char Console::readKey() {
+  if (screenTaken_) backend_.present(screen_);
+  return static_cast<char>(backend_.readKey(screen_));
+}
+
+void Console::seedRandomFromClock() { random_->reseed(backend_.secondsSinceMidnight()); }
+
+double Console::randomUnit() { return random_->next(); }
+
+}  // namespace console

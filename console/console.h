@@ -1,0 +1,58 @@
+// The console services the game code uses: the screen, the keyboard, the
+// clock and random numbers. Game code draws into the screen model through
+// these operations and never talks to a terminal itself.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "backend.h"
+#include "random.h"
+#include "screen.h"
+
+namespace console {
+
+inline constexpr char kEnter = 13;
+inline constexpr char kEsc = 27;
+
+class Console {
+ public:
+  // The backend must outlive the console. Draws come from the 24-bit
+  // generator unless a test puts another source in.
+  explicit Console(Backend& backend);
+
+  // "1": 80 by 30, "2": 80 by 25, other text: no change. A change clears the screen.
+  void selectScreenMode(std::string_view mode);
+  // All cells blank, cursor at row 1, column 1. The first clear takes the terminal.
+  void clearScreen();
+  void moveCursor(int row, int column);
+  void setColor(int color);
+  // Code page 437 text at the cursor in the current colour.
+  void writeText(std::string_view text, bool lineEnd = false);
+  // writeText of the screen form of x (sign position, digits, one blank).
+  void writeNumber(float x, bool lineEnd = false);
+  // Shows the screen, then waits for one key, without echo. Enter is 13,
+  // Esc 27, keys without a character 0. Throws InputClosed.
+  char readKey();
+
+  void seedRandomFromClock();
+  double randomUnit();
+
+  const Screen& screen() const { return screen_; }
+  // Replaces the source of draws (tests script them).
+  void setRandomSource(std::unique_ptr<RandomSource> source) { random_ = std::move(source); }
+  RandomSource& randomSource() { return *random_; }
+  Backend& backend() { return backend_; }
+  bool screenTaken() const { return screenTaken_; }
+
+ private:
+  void takeScreen();
+
+  Backend& backend_;
+  Screen screen_;
+  std::unique_ptr<RandomSource> random_;
+  bool screenTaken_ = false;
+};
+
+}  // namespace console

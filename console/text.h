@@ -1,0 +1,32 @@
+// Small text and number services both programs use: upper-casing, the
+// command line, flooring and the code page 437 characters of the game's texts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// a to z become A to Z; every other byte stays as it is.
+std::string upperCase(std::string_view text);
+
+// The program's arguments joined by single blanks, leading blanks dropped,
+// a to z upper-cased, trailing blanks kept.
+std::string commandLine(int argc, const char* const* argv);
+
+// The greatest whole number not above x (-2.5 gives -3).
+float floorValue(double x);
+
+// One character of code page 437, as the one-byte text that writeText shows
+// as that character (the game's texts are code page 437 bytes).
+std::string charFromCode(int code);
+
+// The Unicode character that a code page 437 byte shows on screen. Control
+// bytes show as their code page glyphs, never as control characters; byte 0
+// shows as a blank.
+char32_t cp437ToUnicode(unsigned char byte);
+
+// Appends the UTF-8 form of a Unicode character.
+void appendUtf8(std::string& out, char32_t ch);
+
+}  // namespace console

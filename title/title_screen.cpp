@@ -1,0 +1,46 @@
+// The title screen. The leading blanks are part of the texts.
+#include "title_screen.h"
+
+#include <array>
+
+namespace title {
+namespace {
+
+struct Line {
+  int row;
+  int color;
+  std::string_view text;
+};
+
+constexpr int kColumn = 25;
+
+constexpr std::array<Line, 5> kLines = {{
+    {8, 10, "     KESTRAVO SOFTWARE INC."},
+    {9, 10, "           presents:"},
+    {12, 11, "         VORNAL KEEPER"},
+    {13, 11, "             v1.01"},
+    {22, 15, "   Press any key to continue"},
+}};
+
+}  // namespace
+
+int titleScreen(console::Console& out, std::string_view commandLine) {
+  if (commandLine != kLaunchToken) {
+    out.writeText(kRefusal, true);
+    return 0;
+  }
+  out.clearScreen();
+  for (const Line& line : kLines) {
+    out.setColor(line.color);
+    out.moveCursor(line.row, kColumn);
+    out.writeText(line.text, true);
+  }
+  try {
+    out.readKey();
+  } catch (const console::InputClosed&) {
+    // The terminal went away: there is nothing to save, the program just ends.
+  }
+  return 0;
+}
+
+}  // namespace title

@@ -1,0 +1,18 @@
+// The title program: the maker's name, the game's name and its version.
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+
+namespace title {
+
+inline constexpr std::string_view kLaunchToken = "/KV_TITLE";
+inline constexpr std::string_view kRefusal = "PLEASE TYPE 'ZUVAV' TO BEGIN";
+
+// The whole program after the command line: refuses without the launch
+// token, otherwise shows the title screen until a key is pressed. Returns
+// the exit status, always 0.
+int titleScreen(console::Console& out, std::string_view commandLine);
+
+}  // namespace title
