@@ -56,6 +56,17 @@ void CursesTerminal::writePlain(std::string_view utf8, bool lineEnd) {
 
 void CursesTerminal::takeScreen() {
   if (active_) return;
+  if (initialized_) {
+    // Back after another program had the terminal (the launcher runs the
+    // game's programs in turn): the modes come back with the first refresh.
+    reset_prog_mode();
+    savedCursor_ = curs_set(0);
+    clearok(stdscr, TRUE);
+    active_ = true;
+    shownValid_ = false;
+    return;
+  }
+  initialized_ = true;
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   set_escdelay(kEscDelayMs);
   initscr();

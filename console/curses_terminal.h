@@ -27,6 +27,7 @@ class CursesTerminal final : public Backend {
  private:
   void repaint(const Screen& screen);
 
+  bool initialized_ = false;
   bool active_ = false;
   bool utf8_ = true;
   bool brightColors_ = false;
