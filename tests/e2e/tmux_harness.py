@@ -1,0 +1,240 @@
+"""Runs the game's programs in a real terminal emulator (tmux) for end-to-end tests.
+
+Each session gets a private tmux server (its own socket, no configuration
+file), an explicit size, TERM and LANG, and an escape-time of 0 so that an Esc
+reaches the program at once. A shell runs in the pane, so a test can record
+`stty -g` before and after a program and read its exit status. Tests wait for
+the screen to show what they expect (polling with a deadline), never for fixed
+times.
+"""
+
+import os
+import re
+import shlex
+import subprocess
+import tempfile
+import time
+import uuid
+
+DEFAULT_TIMEOUT = 15.0
+
+# The standard text colours by number, as the game uses them, from the SGR
+# codes tmux reports: 30-37/90-97, 38;5;N, and bold for the bright half on
+# 8-colour terminals.
+_ANSI_TO_TEXT = {0: 0, 1: 4, 2: 2, 3: 6, 4: 1, 5: 5, 6: 3, 7: 7}
+
+
+class Cell:
+    __slots__ = ("ch", "color")
+
+    def __init__(self, ch=" ", color=7):
+        self.ch = ch
+        self.color = color
+
+
+def _text_color(ansi, bright):
+    return _ANSI_TO_TEXT[ansi % 8] + (8 if bright or ansi >= 8 else 0)
+
+
+def parse_capture(text, width, height):
+    """Turns `capture-pane -p -e` output into rows of Cells (foreground colours only)."""
+    rows = []
+    for line in text.split("\n")[:height]:
+        cells = []
+        fg = None  # None: the terminal's default colour
+        bold = False
+        i = 0
+        while i < len(line):
+            ch = line[i]
+            if ch == "\x1b":
+                match = re.match(r"\x1b\[([0-9;]*)m", line[i:])
+                if match:
+                    params = [int(p) if p else 0 for p in match.group(1).split(";")] if match.group(1) else [0]
+                    j = 0
+                    while j < len(params):
+                        p = params[j]
+                        if p == 0:
+                            fg, bold = None, False
+                        elif p == 1:
+                            bold = True
+                        elif p == 22:
+                            bold = False
+                        elif 30 <= p <= 37:
+                            fg = p - 30
+                        elif 90 <= p <= 97:
+                            fg = p - 90 + 8
+                        elif p == 39:
+                            fg = None
+                        elif p == 38 and j + 2 < len(params) and params[j + 1] == 5:
+                            fg = params[j + 2]
+                            j += 2
+                        j += 1
+                    i += len(match.group(0))
+                    continue
+                # Other escape sequences (charset changes) carry no cell.
+                match = re.match(r"\x1b[()][0-9A-Za-z]|\x1b\[[0-9;?]*[A-Za-z]", line[i:])
+                i += len(match.group(0)) if match else 1
+                continue
+            color = 7 if fg is None else _text_color(fg, bold)
+            if fg is None and bold:
+                color = 15
+            cells.append(Cell(ch, color))
+            i += 1
+        while len(cells) < width:
+            cells.append(Cell())
+        rows.append(cells[:width])
+    while len(rows) < height:
+        rows.append([Cell() for _ in range(width)])
+    return rows
+
+
+class TmuxSession:
+    """A shell in a private tmux server, in a folder of the test's choosing."""
+
+    def __init__(self, width=80, height=24, cwd=None, term="xterm-256color", lang="C.UTF-8", env=None):
+        self.width = width
+        self.height = height
+        self.socket = "vornal-e2e-" + uuid.uuid4().hex[:12]
+        self.cwd = cwd or tempfile.mkdtemp(prefix="vornal-e2e-")
+        self.marker_dir = tempfile.mkdtemp(prefix="vornal-e2e-marks-")
+        environment = {"TERM": term, "LANG": lang, "LC_ALL": lang, "HOME": os.environ.get("HOME", "/root"),
+                       "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PS1": "$ "}
+        if env:
+            environment.update(env)
+        self.environment = environment
+        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height), "-s", "main",
+                   "-c", self.cwd,
+                   "env -i " + " ".join(f"{k}={shlex.quote(v)}" for k, v in environment.items()) +
+                   " bash --norc --noprofile")
+        self._tmux("set-option", "-g", "escape-time", "0")
+        self._tmux("set-option", "-g", "status", "off")
+        self._tmux("set-option", "-g", "default-terminal", term)
+        self._tmux("set-window-option", "-g", "remain-on-exit", "on")
+        self._tmux("resize-window", "-t", "main", "-x", str(width), "-y", str(height))
+        self.wait_for(lambda screen: "$" in screen.text(), timeout=DEFAULT_TIMEOUT, what="a shell prompt")
+
+    # --- tmux ---
+
+    def _tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket] + list(args), check=check,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def close(self):
+        self._tmux("kill-server", check=False)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # --- input ---
+
+    def type(self, text):
+        """Types the characters literally."""
+        self._tmux("send-keys", "-t", "main", "-l", text)
+
+    def press(self, *keys):
+        """Presses named keys: Enter, Escape, Up, F1, C-c, ..."""
+        self._tmux("send-keys", "-t", "main", *keys)
+
+    def send_bytes(self, data):
+        """Sends raw bytes as the terminal would (escape sequences, UTF-8)."""
+        hexes = ["0x%02x" % b for b in data]
+        self._tmux("send-keys", "-t", "main", "-H", *hexes)
+
+    def run(self, command):
+        """Runs a shell command in the pane and returns a token for wait_exit.
+
+        The terminal settings are recorded before and after the command."""
+        token = uuid.uuid4().hex[:8]
+        mark = os.path.join(self.marker_dir, token)
+        line = (f"stty -g > {mark}.before; {command}; echo $? > {mark}.status; "
+                f"stty -g > {mark}.after; tput cnorm >/dev/null 2>&1; true")
+        self.type(line)
+        self.press("Enter")
+        return token
+
+    def wait_exit(self, token, timeout=DEFAULT_TIMEOUT):
+        """Waits for a command started by run to end; returns its exit status."""
+        path = os.path.join(self.marker_dir, token + ".after")
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(path) and os.path.getsize(path) > 0:
+                with open(os.path.join(self.marker_dir, token + ".status")) as f:
+                    return int(f.read().strip())
+            time.sleep(0.05)
+        raise AssertionError(f"the program did not end within {timeout} s; screen:\n{self.screen().text()}")
+
+    def stty(self, token):
+        """The terminal settings before and after the command."""
+        with open(os.path.join(self.marker_dir, token + ".before")) as f:
+            before = f.read().strip()
+        with open(os.path.join(self.marker_dir, token + ".after")) as f:
+            after = f.read().strip()
+        return before, after
+
+    # --- output ---
+
+    def screen(self):
+        result = self._tmux("capture-pane", "-t", "main", "-p", "-e", "-N")
+        return Screen(parse_capture(result.stdout, self.width, self.height))
+
+    def cursor_visible(self):
+        result = self._tmux("display-message", "-p", "-t", "main", "#{cursor_flag}")
+        return result.stdout.strip() == "1"
+
+    def alternate_screen(self):
+        result = self._tmux("display-message", "-p", "-t", "main", "#{alternate_on}")
+        return result.stdout.strip() == "1"
+
+    def wait_for(self, predicate, timeout=DEFAULT_TIMEOUT, what="the expected screen"):
+        """Polls the screen until predicate(screen) holds; returns that screen."""
+        if isinstance(predicate, str):
+            wanted = predicate
+            predicate = lambda screen: wanted in screen.text()
+            what = repr(wanted)
+        deadline = time.monotonic() + timeout
+        screen = self.screen()
+        while time.monotonic() < deadline:
+            screen = self.screen()
+            if predicate(screen):
+                return screen
+            time.sleep(0.05)
+        raise AssertionError(f"timed out waiting for {what}; screen:\n{screen.text()}")
+
+    def wait_stable(self, settle=0.3, timeout=DEFAULT_TIMEOUT):
+        """Waits until the screen stays unchanged for `settle` seconds."""
+        deadline = time.monotonic() + timeout
+        last = self.screen().text()
+        since = time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            now = self.screen().text()
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= settle:
+                return self.screen()
+        raise AssertionError("the screen did not settle")
+
+
+class Screen:
+    """A captured screen: rows of Cells, 1-based access like the game's."""
+
+    def __init__(self, rows):
+        self.rows = rows
+
+    def row(self, row):
+        return "".join(cell.ch for cell in self.rows[row - 1])
+
+    def at(self, row, column):
+        return self.rows[row - 1][column - 1]
+
+    def text_at(self, row, column, length):
+        return self.row(row)[column - 1:column - 1 + length]
+
+    def color_at(self, row, column):
+        return self.at(row, column).color
+
+    def text(self):
+        return "\n".join(self.row(r).rstrip() for r in range(1, len(self.rows) + 1))
