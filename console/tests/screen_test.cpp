@@ -1,1 +1,102 @@
+// The screen model's writing, cursor and mode rules.
 #include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/headless.h"
+#include "console/screen.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+
+using testing_support::colorRow;
+using testing_support::trimmedRow;
+
+TEST(Screen, WriteTextWithAndWithoutLineEnd) {
+  console::Screen screen;
+  screen.moveCursor(3, 10);
+  screen.setColor(12);
+  screen.writeText("AB", false);
+  EXPECT_EQ(screen.cursorRow(), 3);
+  EXPECT_EQ(screen.cursorColumn(), 12);
+  screen.setColor(15);
+  screen.writeText("C", true);
+  EXPECT_EQ(screen.cursorRow(), 4);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  EXPECT_EQ(trimmedRow(screen, 3), std::string(9, ' ') + "ABC");
+  EXPECT_EQ(colorRow(screen, 3, 9, 13), ".CCF.");
+  EXPECT_EQ(screen.at(3, 1).color, 7);  // other cells untouched
+}
+
+TEST(Screen, TextPastColumn80IsCutAndNothingScrolls) {
+  console::Screen screen;
+  screen.moveCursor(25, 75);
+  screen.writeText("ABCDEFGHIJ", true);
+  EXPECT_EQ(screen.text(25, 75, 80), "ABCDEF");
+  EXPECT_EQ(trimmedRow(screen, 24), "");
+  EXPECT_EQ(screen.cursorRow(), 25);  // a line end on the last row stays there
+  EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+TEST(Screen, ModesAndClearing) {
+  console::Screen screen;
+  EXPECT_EQ(screen.rows(), 25);
+  screen.writeText("X", false);
+  EXPECT_FALSE(screen.selectMode("12"));
+  EXPECT_EQ(trimmedRow(screen, 1), "X");  // other text: no change, no clearing
+  EXPECT_TRUE(screen.selectMode("1"));
+  EXPECT_EQ(screen.rows(), 30);
+  EXPECT_EQ(trimmedRow(screen, 1), "");
+  screen.moveCursor(30, 1);
+  screen.writeText("BOTTOM", false);
+  EXPECT_EQ(trimmedRow(screen, 30), "BOTTOM");
+  EXPECT_TRUE(screen.selectMode("2"));
+  EXPECT_EQ(screen.rows(), 25);
+  EXPECT_EQ(trimmedRow(screen, 30), "");
+  screen.moveCursor(9, 9);
+  screen.clear();
+  EXPECT_EQ(screen.cursorRow(), 1);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+TEST(Screen, ControlBytesInTextShowAsVisibleCharacters) {
+  console::Screen screen;
+  screen.writeText("A\x1B[31mB\r\n", false);
+  const std::string row = screen.rowText(1);
+  EXPECT_EQ(row.find('\x1B'), std::string::npos);
+  EXPECT_EQ(row.find('\r'), std::string::npos);
+  EXPECT_EQ(screen.at(1, 2).ch, U'\u2190');
+  EXPECT_EQ(screen.at(1, 3).ch, U'[');
+}
+
+TEST(Console, PlainOutputBeforeTheScreenIsTakenAndNoneAfter) {
+  console::Headless backend;
+  console::Console out(backend);
+  out.writeText("PLEASE", true);
+  EXPECT_EQ(backend.plainOutput(), "PLEASE\n");
+  EXPECT_FALSE(backend.screenTaken());
+  out.clearScreen();
+  EXPECT_TRUE(backend.screenTaken());
+  out.writeText("LATER", false);
+  EXPECT_EQ(backend.plainOutput(), "PLEASE\n");
+  EXPECT_EQ(trimmedRow(out.screen(), 1), "LATER");
+}
+
+TEST(Console, KeysInOrderThenInputClosed) {
+  console::Headless backend("a\rb");
+  console::Console out(backend);
+  EXPECT_EQ(out.readKey(), 'a');
+  EXPECT_EQ(out.readKey(), console::kEnter);
+  EXPECT_EQ(out.readKey(), 'b');
+  EXPECT_THROW(out.readKey(), console::InputClosed);
+}
+
+TEST(Console, WriteNumberUsesTheScreenForm) {
+  console::Headless backend;
+  console::Console out(backend);
+  out.clearScreen();
+  out.writeNumber(-12);
+  out.writeText("|");
+  EXPECT_EQ(trimmedRow(out.screen(), 1), "-12 |");
+}
+
+}  // namespace
