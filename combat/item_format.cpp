@@ -65,11 +65,15 @@ void ItemReader::startItem() {
   if (rest_.empty()) throw console::FatalError("Input past end of file", file_, itemLabel());
 }
 
-// After an item: blanks, then its comma or line end. Anything else up to the
-// next comma or line end belongs to no item and is passed over.
-void ItemReader::endItem() {
+// After an item: blanks, then its comma or line end. After a text, anything
+// else up to the next comma or line end belongs to no item and is passed
+// over; after a number, a blank was enough to end it and the next item may
+// start right there.
+void ItemReader::endItem(bool passOverRest) {
   dropBlanks(rest_);
-  while (!rest_.empty() && rest_.front() != ',' && !isLineEnd(rest_.front())) rest_.remove_prefix(1);
+  if (passOverRest) {
+    while (!rest_.empty() && rest_.front() != ',' && !isLineEnd(rest_.front())) rest_.remove_prefix(1);
+  }
   if (!rest_.empty() && rest_.front() == ',') {
     rest_.remove_prefix(1);
   } else {
@@ -96,7 +100,7 @@ std::string ItemReader::text() {
     out = raw;
     rest_.remove_prefix(end);
   }
-  endItem();
+  endItem(true);
   return out;
 }
 
@@ -118,7 +122,7 @@ float ItemReader::number() {
   if (error != std::errc() || end_ptr != normal.data() + normal.size() || !std::isfinite(value)) {
     throw console::FatalError("Number out of range", file_, itemLabel() + " \"" + printable(token) + "\"");
   }
-  endItem();
+  endItem(false);
   return value;
 }
 

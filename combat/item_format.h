@@ -27,7 +27,7 @@ class ItemReader {
 
  private:
   void startItem();
-  void endItem();
+  void endItem(bool passOverRest);
   std::string itemLabel() const;
 
   std::string_view rest_;
