@@ -6,11 +6,15 @@
 #include "console/curses_terminal.h"
 #include "console/files.h"
 #include "console/program.h"
+#include "console/signals.h"
 #include "console/text.h"
 #include "game_loop.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");  // before the screen starts, so that curses speaks UTF-8
+  // Before the screen starts too: a hang-up, Ctrl-C or termination then ends
+  // the program through its exit path, with the terminal restored.
+  console::signals::install();
   console::CursesTerminal terminal;
   console::Console screen(terminal);
   const console::FileStore files(".");

@@ -1,32 +1,42 @@
 // The terminal front end. The modes it sets, once, in takeScreen:
-//   cbreak   keys arrive one at a time, without waiting for Enter; Ctrl-C
-//            and Ctrl-Z still raise their signals;
-//   noecho   keys are not shown;
-//   nonl     Enter arrives as 13 (carriage return), not translated to 10;
-//   keypad   arrow and function keys arrive as one code, not as letters;
-//   escdelay a lone Esc is taken as the Esc key after 25 ms, not 1000 ms;
-//   curs_set the cursor is hidden while the game runs, shown again at the end.
+//   cbreak     keys arrive one at a time, without waiting for Enter; Ctrl-C
+//              and Ctrl-Z still raise their signals, which the game catches
+//              (signals.h);
+//   noecho     keys are not shown;
+//   nonl       Enter arrives as 13 (carriage return), not translated to 10;
+//   typeahead  off: curses never looks at the input, so a burst of keys
+//              typed ahead cannot cut a frame short;
+//   curs_set   the cursor is hidden while the game runs, shown again at the end.
+// Keypad mode stays off: the keys are read as raw bytes from the standard
+// input and decoded by the game's own decoder (key_decoder.h), which also
+// takes a lone Esc as the Esc key after 25 ms.
 #include "curses_terminal.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <langinfo.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "signals.h"
 
 namespace console {
 namespace {
-
-constexpr int kEscDelayMs = 25;
 
 // The game's colour numbers are the standard text colours (1 blue, 4 red, ...),
 // whose order differs from the ANSI order curses uses.
 constexpr std::array<short, 8> kAnsiOfText = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
                                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Shown instead of the game while the terminal is too small for it.
+constexpr std::array<std::string_view, 2> kTooSmallNotice = {"WINDOW TOO SMALL", "80 X 23 NEEDED"};
 
 // The double-line frame in a terminal that cannot show Unicode.
 chtype asciiFallback(char32_t ch) {
@@ -48,6 +58,8 @@ chtype asciiFallback(char32_t ch) {
 
 }  // namespace
 
+CursesTerminal::CursesTerminal() : input_(STDIN_FILENO) {}
+
 void CursesTerminal::writePlain(std::string_view utf8, bool lineEnd) {
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   if (lineEnd) std::fputc('\n', stdout);
@@ -66,15 +78,15 @@ void CursesTerminal::takeScreen() {
     shownValid_ = false;
     return;
   }
-  initialized_ = true;
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  set_escdelay(kEscDelayMs);
-  initscr();
+  // newterm, unlike initscr, reports an unknown terminal instead of ending the program.
+  if (newterm(nullptr, stdout, stdin) == nullptr) throw std::runtime_error("the terminal type is unknown");
+  initialized_ = true;
   cbreak();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
+  typeahead(-1);
   savedCursor_ = curs_set(0);
   if (has_colors()) {
     start_color();
@@ -89,18 +101,48 @@ void CursesTerminal::takeScreen() {
   shownValid_ = false;
 }
 
-void CursesTerminal::repaint(const Screen& screen) {
+bool CursesTerminal::tooSmall() const { return LINES < kNeededRows || COLS < kNeededColumns; }
+
+void CursesTerminal::showTooSmall() {
+  erase();
+  for (int line = 0; line < static_cast<int>(kTooSmallNotice.size()) && line < LINES; ++line) {
+    const std::string_view text = kTooSmallNotice[line];
+    mvaddnstr(line, 0, text.data(), std::min(static_cast<int>(text.size()), COLS));
+  }
+  refresh();
+  noticeShown_ = true;
   shownValid_ = false;
-  clearok(stdscr, TRUE);
+}
+
+// The terminal's size now, taken by curses; the signal only says it changed.
+void CursesTerminal::followSize() {
+  if (!active_) return;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+}
+
+void CursesTerminal::repaint(const Screen& screen) {
+  if (!active_) return;
+  shownValid_ = false;
+  clearok(curscr, TRUE);
   present(screen);
 }
 
 void CursesTerminal::present(const Screen& screen) {
   if (!active_) return;
+  if (tooSmall()) {
+    showTooSmall();
+    return;
+  }
+  if (noticeShown_) {
+    noticeShown_ = false;
+    erase();
+  }
   const int rows = std::min(screen.rows(), LINES);
-  const int columns = std::min(Screen::kColumns, COLS);
   for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
       const Cell& cell = screen.at(row, column);
       Cell& shown = shown_[(row - 1) * Screen::kColumns + (column - 1)];
       if (shownValid_ && shown == cell) continue;
@@ -123,24 +165,43 @@ void CursesTerminal::present(const Screen& screen) {
   refresh();
 }
 
+// Ctrl-Z: the terminal goes back to the shell, the process stops, and when
+// it is continued the whole screen is drawn again (the shell wrote over it,
+// and the size may have changed meanwhile).
+void CursesTerminal::suspend(const Screen& screen) {
+  const bool wasActive = active_;
+  if (wasActive) {
+    if (savedCursor_ != ERR) curs_set(savedCursor_);
+    endwin();
+  }
+  std::fflush(stdout);
+  signals::suspendProcess();
+  if (!wasActive) return;
+  refresh();  // back into the game's modes
+  curs_set(0);
+  followSize();
+  repaint(screen);
+}
+
 int CursesTerminal::readKey(const Screen& screen) {
   for (;;) {
-    wint_t key = 0;
-    const int result = get_wch(&key);
-    if (result == ERR) {
-      if (errno == EINTR) continue;
-      throw InputClosed("the terminal's input ended");
-    }
-    if (result == KEY_CODE_YES) {
-      if (key == KEY_RESIZE) {
+    const InputEvent event = input_.next();
+    switch (event.kind) {
+      case InputEvent::Kind::Key:
+        if (noticeShown_) continue;  // typed at a screen the player cannot see
+        return event.key;
+      case InputEvent::Kind::Resize:
+        followSize();
         repaint(screen);
         continue;
-      }
-      if (key == KEY_ENTER) return 13;
-      return 0;  // arrows, function keys: no character
+      case InputEvent::Kind::Suspend:
+        suspend(screen);
+        continue;
+      case InputEvent::Kind::Stop:
+        throw InputClosed("stopped by signal " + std::to_string(event.key));
+      case InputEvent::Kind::Closed:
+        throw InputClosed("the terminal's input ended");
     }
-    if (key < 0x80) return static_cast<int>(key);
-    return 0;  // a character outside the game's keys
   }
 }
 

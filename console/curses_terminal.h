@@ -7,12 +7,18 @@
 
 #include "backend.h"
 #include "screen.h"
+#include "terminal_input.h"
 
 namespace console {
 
 class CursesTerminal final : public Backend {
  public:
-  CursesTerminal() = default;
+  // The game draws rows 1 to 23 and columns 1 to 80; a smaller terminal
+  // shows a notice instead until it is large enough again.
+  static constexpr int kNeededRows = 23;
+  static constexpr int kNeededColumns = Screen::kColumns;
+
+  CursesTerminal();
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
   ~CursesTerminal() override { releaseScreen(); }
@@ -20,17 +26,26 @@ class CursesTerminal final : public Backend {
   void writePlain(std::string_view utf8, bool lineEnd) override;
   void takeScreen() override;
   void present(const Screen& screen) override;
+  // Keys come decoded from the raw bytes (see key_decoder.h). A size change
+  // repaints, the suspend key stops the program with the terminal given
+  // back, a stop signal or the end of the input throws InputClosed.
   int readKey(const Screen& screen) override;
   float secondsSinceMidnight() override;
   void releaseScreen() override;
 
  private:
   void repaint(const Screen& screen);
+  void followSize();
+  void suspend(const Screen& screen);
+  void showTooSmall();
+  bool tooSmall() const;
 
+  TerminalInput input_;
   bool initialized_ = false;
   bool active_ = false;
   bool utf8_ = true;
   bool brightColors_ = false;
+  bool noticeShown_ = false;
   int savedCursor_ = 1;
   // What the terminal shows now, to send only the cells that changed.
   std::array<Cell, Screen::kColumns * Screen::kMaxRows> shown_{};

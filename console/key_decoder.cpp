@@ -1,0 +1,158 @@
+// The byte-to-key decoder: a small state machine, one byte at a time.
+#include "key_decoder.h"
+
+namespace console {
+namespace {
+
+constexpr int kNoCharacter = 0;
+constexpr int kEnterKey = 13;
+constexpr unsigned char kEscByte = 0x1B;
+// Parameters longer than this belong to no key; the rest is passed over
+// unstored, so a flood of them costs no memory.
+constexpr std::size_t kMaxParameters = 32;
+constexpr std::string_view kPasteStart = "200";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+bool isContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
+bool isCsiParameter(unsigned char byte) { return byte >= 0x20 && byte <= 0x3F; }
+bool isFinal(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// The continuation bytes a UTF-8 lead byte announces; -1 for a byte that
+// cannot start a character.
+int continuationsOf(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
+  return -1;
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes) {
+  for (const char byte : bytes) take(static_cast<unsigned char>(byte));
+}
+
+void KeyDecoder::timeout() {
+  switch (state_) {
+    case State::Ground: return;
+    case State::Escape: emit(kEscByte); break;  // nothing followed: the Esc key
+    case State::Csi:
+    case State::Ss3:
+    case State::Utf8: emit(kNoCharacter); break;  // a key cut short
+    case State::MouseX10:
+    case State::Paste: break;  // a cut-off report or a paste that went quiet
+  }
+  emitNothingAndRestart();
+}
+
+std::optional<int> KeyDecoder::next() {
+  if (keys_.empty()) return std::nullopt;
+  const int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void KeyDecoder::emit(int key) { keys_.push_back(key); }
+
+void KeyDecoder::take(unsigned char byte) {
+  switch (state_) {
+    case State::Ground: ground(byte); return;
+    case State::Escape: escape(byte); return;
+    case State::Csi: csi(byte); return;
+    case State::Ss3:
+      if (isFinal(byte)) {
+        emit(byte == 'M' ? kEnterKey : kNoCharacter);  // ESC O M: Enter on the keypad
+        emitNothingAndRestart();
+      } else if (!isCsiParameter(byte)) {
+        emit(kNoCharacter);  // broken off by a byte of its own: keep that byte
+        emitNothingAndRestart();
+        ground(byte);
+      }
+      return;
+    case State::MouseX10:
+      if (--remaining_ == 0) emitNothingAndRestart();
+      return;
+    case State::Utf8:
+      if (!isContinuation(byte)) {
+        emit(kNoCharacter);  // a broken character, then the byte as itself
+        emitNothingAndRestart();
+        ground(byte);
+      } else if (--remaining_ == 0) {
+        emit(kNoCharacter);
+        emitNothingAndRestart();
+      }
+      return;
+    case State::Paste: paste(byte); return;
+  }
+}
+
+void KeyDecoder::ground(unsigned char byte) {
+  if (byte == kEscByte) {
+    state_ = State::Escape;
+    return;
+  }
+  if (byte < 0x80) {
+    emit(byte);
+    return;
+  }
+  remaining_ = continuationsOf(byte);
+  if (remaining_ < 0) {
+    emit(kNoCharacter);  // a stray byte that starts no character
+    return;
+  }
+  state_ = State::Utf8;
+}
+
+void KeyDecoder::escape(unsigned char byte) {
+  if (byte == '[') {
+    state_ = State::Csi;
+    sequence_.clear();
+  } else if (byte == 'O') {
+    state_ = State::Ss3;
+  } else if (byte == kEscByte) {
+    emit(kEscByte);  // Esc pressed twice: the first stands alone, the second waits
+  } else if (byte >= 0x80) {
+    emitNothingAndRestart();  // Alt with a non-ASCII character: one key 0 for both
+    ground(byte);
+  } else {
+    emit(kNoCharacter);  // Alt and a key: neither an Esc nor the letter
+    emitNothingAndRestart();
+  }
+}
+
+void KeyDecoder::csi(unsigned char byte) {
+  if (byte == 'M' && sequence_.empty()) {
+    state_ = State::MouseX10;  // ESC [ M and three bytes of button and position
+    remaining_ = 3;
+  } else if (isCsiParameter(byte)) {
+    if (sequence_.size() < kMaxParameters) sequence_ += static_cast<char>(byte);
+  } else if (isFinal(byte)) {
+    finishCsi(byte);
+  } else {
+    emit(kNoCharacter);  // broken off by a byte of its own: keep that byte
+    emitNothingAndRestart();
+    ground(byte);
+  }
+}
+
+void KeyDecoder::finishCsi(unsigned char final) {
+  const bool mouse = sequence_.starts_with('<') && (final == 'M' || final == 'm');
+  if (final == '~' && sequence_ == kPasteStart) {
+    state_ = State::Paste;
+    sequence_.clear();
+    return;
+  }
+  const bool strayPasteEnd = final == '~' && sequence_ == "201";
+  if (!mouse && !strayPasteEnd) emit(kNoCharacter);
+  emitNothingAndRestart();
+}
+
+// Everything pasted is passed over; only the closing ESC [ 201 ~ is looked
+// for, in the last bytes seen.
+void KeyDecoder::paste(unsigned char byte) {
+  sequence_ += static_cast<char>(byte);
+  if (sequence_.size() > kPasteEnd.size()) sequence_.erase(0, sequence_.size() - kPasteEnd.size());
+  if (sequence_ == kPasteEnd) emitNothingAndRestart();
+}
+
+}  // namespace console
