@@ -1,0 +1,51 @@
+// The balance simulation: a simple player plays the real combat program on
+// the screen model (no terminal), from the hand-off files on, with the clock
+// set by a seed. It checks the starting values and the training rule.
+#pragma once
+
+#include <filesystem>
+
+#include "combat/game_state.h"
+
+namespace zuvav::balance {
+
+// How the simulated player fights: always F, or (casters) a spell while the
+// spell points last: HEAL below a third of the HP, else MANGLE, and DEATH
+// when that is the only page offered.
+enum class Tactics { Melee, Spells };
+
+struct Outcome {
+  int kills = 0;
+  bool died = false;
+  bool decided = false;  // false: the key limit ran out before a death or the wanted kills
+};
+
+// Plays combat with the character until it has made `killsWanted` kills (then
+// quits) or dies. The clock starts at `clock` and moves on half a second per
+// key. The files go to `folder`, which must exist.
+Outcome playCombat(const combat::Character& character, Tactics tactics, int killsWanted, float clock,
+                   const std::filesystem::path& folder);
+
+// The clock of a seed: hundredths of a second spread over the day.
+float clockForSeed(int seed);
+
+struct Tally {
+  int fights = 0;
+  int won = 0;
+  int lost = 0;
+  int undecided = 0;
+  double wonShare() const { return fights == 0 ? 0 : static_cast<double>(won) / fights; }
+};
+
+// One fight (up to the first kill) for each seed from 0 to count - 1.
+Tally firstFights(const combat::Character& character, Tactics tactics, int count, const std::filesystem::path& folder);
+
+// Kills before the first death, without rest between fights, at most
+// `cap` per run; averaged over the seeds 0 to count - 1.
+double killsBeforeDeath(const combat::Character& character, Tactics tactics, int count, int cap,
+                        const std::filesystem::path& folder);
+
+// The character as the town trains it, `levels` times over (experience given as needed).
+combat::Character trained(combat::Character character, int levels);
+
+}  // namespace zuvav::balance

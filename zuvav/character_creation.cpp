@@ -1,0 +1,174 @@
+// Character creation: the class table, the name rules and the two screens.
+#include "character_creation.h"
+
+#include "combat/combat_screen.h"
+#include "combat/victory.h"
+#include "console/number_text.h"
+#include "screens.h"
+
+namespace zuvav {
+
+// The starting values, checked by the balance simulation: a new character of
+// any class wins most fights of the first level band but can lose one,
+// above all to the strongest sentinels and priests. Casters hit softer and
+// carry fewer HP, but start with the spell points for a few of their spells
+// (their cheapest attack spell costs 1000 or 1400 SP).
+const std::array<CharacterClass, 4> kCharacterClasses = {{
+    {"1", "WARRIOR", "STRIKES BY STRENGTH AND AGILITY; CASTS NO SPELLS.",
+     8000, 0, 45, 10, 40, 15, "BROADSWORD", 45, 2500, 0},
+    {"2", "SORCERER", "CASTS CURSE, MANGLE, HEAL AND MORE; STRIKES BY STRENGTH AND LUCK.",
+     6500, 3000, 25, 40, 20, 30, "OAK STAFF", 35, 2000, 1500},
+    {"3", "NECROMANCER", "CASTS DEATH, SWARM, HEAL AND MORE; STRIKES BY STRENGTH AND WIT.",
+     6000, 3500, 25, 45, 20, 20, "BONE WAND", 30, 2000, 1750},
+    {"4", "ROGUE", "STRIKES BY STRENGTH AND LUCK; CASTS NO SPELLS.",
+     8000, 0, 35, 15, 35, 45, "RAPIER", 40, 2500, 0},
+}};
+
+const CharacterClass* findClass(std::string_view code) {
+  for (const CharacterClass& c : kCharacterClasses) {
+    if (c.code == code) return &c;
+  }
+  return nullptr;
+}
+
+bool isNameCharacter(char c) { return c >= 0x20 && c < 0x7F && c != '"'; }
+
+std::optional<std::string> acceptedName(std::string_view typed) {
+  for (const char c : typed) {
+    if (!isNameCharacter(c)) return std::nullopt;
+  }
+  while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+  while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+  if (typed.empty() || typed.size() > kMaxNameLength) return std::nullopt;
+  return std::string(typed);
+}
+
+combat::Character newCharacter(std::string_view name, const CharacterClass& k) {
+  combat::Character c;
+  c.name = std::string(name);
+  c.className = std::string(k.name);
+  c.level = 1;
+  c.experience = 0;
+  c.gold = 0;
+  c.hp = k.maxHp;
+  c.maxHp = k.maxHp;
+  c.sp = k.maxSp;
+  c.maxSp = k.maxSp;
+  c.strength = k.strength;
+  c.intelligence = k.intelligence;
+  c.agility = k.agility;
+  c.luck = k.luck;
+  c.weaponName = std::string(k.weaponName);
+  c.weaponAttack = k.weaponAttack;
+  c.classCode = std::string(k.code);
+  c.maxAttack = combat::maxAttackForClass(c, c.weaponAttack);
+  return c;
+}
+
+// --- The name screen ---
+
+namespace {
+
+constexpr int kNameRow = 8;
+constexpr int kNameColumn = 12;
+constexpr int kProblemRow = 14;
+
+bool isEnter(char key) { return key == console::kEnter || key == '\n'; }
+bool isBackspace(char key) { return key == 8 || key == 127; }
+
+void drawNamePage(console::Console& out) {
+  screens::drawPage(out, "NEW CHARACTER");
+  screens::writeAt(out, 6, screens::kTextColumn, combat::color::kLightCyan, "WHAT IS YOUR CHARACTER'S NAME?");
+  screens::writeAt(out, kNameRow, screens::kTextColumn, combat::color::kLightRed, "NAME:");
+  screens::writeAt(out, 11, screens::kTextColumn, combat::color::kLightGrey,
+                   "UP TO 20 CHARACTERS: LETTERS, DIGITS, BLANKS AND SIGNS.");
+  screens::writeAt(out, 12, screens::kTextColumn, combat::color::kLightGrey,
+                   "ENTER ACCEPTS, BACKSPACE DELETES, ESC GOES BACK.");
+}
+
+void showName(console::Console& out, const std::string& name) {
+  std::string field = name + "_";
+  field.resize(kMaxNameLength + 1, ' ');
+  screens::writeAt(out, kNameRow, kNameColumn, combat::color::kBrightWhite, field);
+}
+
+// A character the name can take next: no blank in front, nothing past the limit.
+bool fits(const std::string& name, char key) {
+  return isNameCharacter(key) && name.size() < kMaxNameLength && !(name.empty() && key == ' ');
+}
+
+}  // namespace
+
+std::optional<std::string> enterName(console::Console& out) {
+  drawNamePage(out);
+  std::string name;
+  for (;;) {
+    showName(out, name);
+    const char key = out.readKey();
+    screens::blankRow(out, kProblemRow);
+    if (key == console::kEsc) return std::nullopt;
+    if (isEnter(key)) {
+      if (auto accepted = acceptedName(name)) return accepted;
+      screens::writeAt(out, kProblemRow, screens::kTextColumn, combat::color::kLightRed, "THE NAME CANNOT BE EMPTY.");
+    } else if (isBackspace(key)) {
+      if (!name.empty()) name.pop_back();
+    } else if (fits(name, key)) {
+      name += key;
+    }
+  }
+}
+
+// --- The class screen ---
+
+namespace {
+
+constexpr int kFirstClassRow = 7;
+constexpr int kRowsPerClass = 3;
+
+// The figures of a class, each in its own column.
+struct Figure {
+  int column;
+  std::string_view label;
+  float combat::Character::*value;
+};
+constexpr std::array<Figure, 3> kFigures = {{
+    {26, "HP ", &combat::Character::maxHp},
+    {37, "SP ", &combat::Character::maxSp},
+    {48, "MAX. ATTACK ", &combat::Character::maxAttack},
+}};
+
+void writeFigures(console::Console& out, int row, const CharacterClass& k) {
+  const combat::Character c = newCharacter("", k);
+  for (const Figure& figure : kFigures) {
+    screens::writeAt(out, row, figure.column, combat::color::kBrightWhite,
+                     std::string(figure.label) + console::fileForm(c.*figure.value));
+  }
+}
+
+void drawClassPage(console::Console& out, std::string_view name) {
+  screens::drawPage(out, "NEW CHARACTER");
+  screens::writeAt(out, 5, screens::kTextColumn, combat::color::kBrightWhite,
+                   "CHOOSE A CLASS FOR " + screens::printable(name) + ":");
+  int row = kFirstClassRow;
+  for (const CharacterClass& k : kCharacterClasses) {
+    screens::writeAt(out, row, screens::kTextColumn, combat::color::kLightCyan,
+                     "(" + std::string(k.code) + ") " + std::string(k.name));
+    writeFigures(out, row, k);
+    screens::writeAt(out, row + 1, screens::kTextColumn + 4, combat::color::kLightGrey, k.description);
+    row += kRowsPerClass;
+  }
+  screens::writeAt(out, 21, screens::kTextColumn, combat::color::kLightGrey, "PRESS 1 TO 4, OR ESC TO GO BACK.");
+}
+
+}  // namespace
+
+const CharacterClass* chooseClass(console::Console& out, std::string_view name) {
+  drawClassPage(out, name);
+  for (;;) {
+    const char key = out.readKey();
+    if (key == console::kEsc) return nullptr;
+    if (const CharacterClass* chosen = findClass(std::string_view(&key, 1))) return chosen;
+  }
+}
+
+}  // namespace zuvav

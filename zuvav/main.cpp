@@ -1,0 +1,68 @@
+// The launcher on the real terminal.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "console/console.h"
+#include "console/curses_terminal.h"
+#include "console/files.h"
+#include "console/program.h"
+#include "launcher.h"
+#include "options.h"
+#include "posix_runner.h"
+
+namespace {
+
+// The terminal's height now; 24 when it cannot be told.
+int terminalRows() {
+  winsize size{};
+  for (const int fd : {STDOUT_FILENO, STDIN_FILENO}) {
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+  }
+  return 24;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const zuvav::Options options = zuvav::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "zuvav: %s\nTry 'zuvav --help'.\n", options.error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(zuvav::helpText().c_str(), stdout);
+    return 0;
+  }
+  const auto folder = options.gameFolder ? options.gameFolder
+                                         : zuvav::defaultGameFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  if (!folder) {
+    std::fputs("zuvav: no home folder to keep the game in; name one with --dir\n", stderr);
+    return 1;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(*folder, error);
+  if (error || !std::filesystem::is_directory(*folder)) {
+    std::fprintf(stderr, "zuvav: cannot use the game folder %s: %s\n", folder->c_str(),
+                 error ? error.message().c_str() : "not a folder");
+    return 1;
+  }
+  const std::filesystem::path programs =
+      options.programsFolder ? *options.programsFolder
+                             : zuvav::ownFolder(std::filesystem::absolute(argv[0]).parent_path());
+
+  std::setlocale(LC_ALL, "");  // before the screen starts, so that curses speaks UTF-8
+  console::CursesTerminal terminal;
+  console::Console screen(terminal);
+  const console::FileStore files(std::filesystem::absolute(*folder));
+  zuvav::PosixRunner runner(std::filesystem::absolute(programs));
+  zuvav::Launcher launcher(screen, files, runner, terminalRows);
+  const int status = console::runProgram(terminal, [&] { return zuvav::runLauncher(launcher); });
+  if (!launcher.report.empty()) std::fprintf(stderr, "zuvav: %s\n", launcher.report.c_str());
+  return status;
+}

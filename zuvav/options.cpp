@@ -1,0 +1,102 @@
+// The launcher's command line.
+#include "options.h"
+
+#include <array>
+
+namespace zuvav {
+namespace {
+
+constexpr std::string_view kFolderName = "vornal-keeper";
+
+struct FolderOption {
+  std::string_view name;
+  std::optional<std::filesystem::path> Options::*target;
+};
+constexpr std::array<FolderOption, 2> kFolderOptions = {{
+    {"--dir", &Options::gameFolder},
+    {"--programs", &Options::programsFolder},
+}};
+
+// Takes the folder of "--name DIR" or "--name=DIR"; returns whether the argument was this option.
+bool takeFolderOption(const FolderOption& option, const std::vector<std::string>& arguments, std::size_t& i,
+                      Options& out) {
+  const std::string& argument = arguments[i];
+  std::string value;
+  if (argument == option.name) {
+    if (i + 1 >= arguments.size()) {
+      out.error = std::string(option.name) + " needs a folder";
+      return true;
+    }
+    value = arguments[++i];
+  } else if (argument.starts_with(std::string(option.name) + "=")) {
+    value = argument.substr(option.name.size() + 1);
+  } else {
+    return false;
+  }
+  if (value.empty()) {
+    out.error = std::string(option.name) + " needs a folder";
+  } else {
+    out.*option.target = value;
+  }
+  return true;
+}
+
+}  // namespace
+
+Options parseOptions(const std::vector<std::string>& arguments) {
+  Options out;
+  for (std::size_t i = 0; i < arguments.size() && out.error.empty(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help" || argument == "-h") {
+      out.help = true;
+      continue;
+    }
+    bool taken = false;
+    for (const FolderOption& option : kFolderOptions) {
+      if (takeFolderOption(option, arguments, i, out)) {
+        taken = true;
+        break;
+      }
+    }
+    if (!taken) out.error = "unknown option: " + argument;
+  }
+  return out;
+}
+
+std::optional<std::filesystem::path> defaultGameFolder(const char* xdgDataHome, const char* home) {
+  // A relative XDG_DATA_HOME is invalid and is passed over.
+  if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return std::filesystem::path(xdgDataHome) / kFolderName;
+  if (home != nullptr && home[0] != '\0') return std::filesystem::path(home) / ".local" / "share" / kFolderName;
+  return std::nullopt;
+}
+
+std::string helpText() {
+  return R"(Usage: zuvav [--dir DIR] [--programs DIR]
+
+Starts Vornal Keeper: shows the title, lets you create or load a character,
+then runs the fights, with the town between them.
+
+Options:
+  --dir DIR        keep the game's files in DIR (created when missing).
+                   Default: $XDG_DATA_HOME/vornal-keeper, or
+                   ~/.local/share/vornal-keeper without XDG_DATA_HOME.
+  --programs DIR   run the title and combat programs found in DIR.
+                   Default: the folder zuvav itself lies in.
+  -h, --help       show this text.
+
+Files in the game's folder:
+  CHARACTR.BAK   the character between programs; a quit keeps it, and the
+                 next start goes on with it.
+  CHARACTR.KEP   a copy of the character taken before each fight; it brings
+                 the character back if combat was cut off (a crash, a closed
+                 terminal) before it could write CHARACTR.BAK.
+  VORNAL1.SAV    the game saved with S during a fight; offered for loading
+                 when there is no character to go on with.
+  VORNAL1.CFG    the screen size for combat (written before each fight).
+  GAMEDATA.TMP   the game's texts and switches for combat (written before
+                 each fight, deleted by combat).
+  OPTIONS.DAT    what combat names as the next step: QUIT, TOWN or DEAD.
+)";
+}
+
+}  // namespace zuvav

@@ -1,0 +1,93 @@
+// Drawing the launcher's screens.
+#include "screens.h"
+
+#include "combat/combat_screen.h"
+#include "console/text.h"
+
+namespace zuvav::screens {
+namespace {
+
+// Code page 437 double-line characters.
+constexpr int kHorizontal = 205;
+constexpr int kVertical = 186;
+constexpr int kTopLeft = 201;
+constexpr int kTopRight = 187;
+constexpr int kBottomLeft = 200;
+constexpr int kBottomRight = 188;
+constexpr int kLeftTee = 204;
+constexpr int kRightTee = 185;
+
+constexpr int kInnerWidth = kLastColumn - kFirstColumn - 1;
+
+std::string run(int code, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += console::charFromCode(code);
+  return out;
+}
+
+std::string frameRow(int left, int fill, int right) {
+  return console::charFromCode(left) + run(fill, kInnerWidth) + console::charFromCode(right);
+}
+
+}  // namespace
+
+void drawPage(console::Console& out, std::string_view heading) {
+  // The terminal may have been with another program of the game: take it back.
+  out.backend().takeScreen();
+  out.setColor(combat::color::kLightGrey);
+  out.clearScreen();
+  const std::string side = console::charFromCode(kVertical);
+  const std::string inside = side + std::string(kInnerWidth, ' ') + side;
+  writeAt(out, 1, kFirstColumn, combat::color::kLightGrey, frameRow(kTopLeft, kHorizontal, kTopRight));
+  for (int row = 2; row < kLastRow; ++row) writeAt(out, row, kFirstColumn, combat::color::kLightGrey, inside);
+  writeAt(out, 3, kFirstColumn, combat::color::kLightGrey, frameRow(kLeftTee, kHorizontal, kRightTee));
+  writeAt(out, kLastRow, kFirstColumn, combat::color::kLightGrey, frameRow(kBottomLeft, kHorizontal, kBottomRight));
+  writeCentered(out, 2, combat::color::kYellow, heading);
+}
+
+void writeAt(console::Console& out, int row, int column, int color, std::string_view text) {
+  out.setColor(color);
+  out.moveCursor(row, column);
+  out.writeText(text);
+}
+
+void writeCentered(console::Console& out, int row, int color, std::string_view text) {
+  const std::string_view shown = text.substr(0, kInnerWidth);
+  const int column = kFirstColumn + 1 + (kInnerWidth - static_cast<int>(shown.size())) / 2;
+  writeAt(out, row, column, color, shown);
+}
+
+void blankRow(console::Console& out, int row) { writeAt(out, row, kFirstColumn + 1, combat::color::kBrightWhite, std::string(kInnerWidth, ' ')); }
+
+char pressAnyKey(console::Console& out, int row) {
+  writeCentered(out, row, combat::color::kBrightWhite, "PRESS ANY KEY");
+  return out.readKey();
+}
+
+std::string printable(std::string_view text) {
+  std::string out;
+  for (const char c : text) out += (c >= 0x20 && c < 0x7F) ? c : '?';
+  return out;
+}
+
+std::vector<std::string> wrap(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.empty()) break;
+    std::size_t cut = std::min(width, text.size());
+    if (cut < text.size()) {
+      const std::size_t blank = text.substr(0, cut + 1).rfind(' ');
+      if (blank != std::string_view::npos && blank > 0) cut = blank;
+    }
+    std::string_view line = text.substr(0, cut);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    lines.emplace_back(line);
+    text.remove_prefix(cut);
+  }
+  return lines;
+}
+
+char upperKey(char key) { return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key; }
+
+}  // namespace zuvav::screens

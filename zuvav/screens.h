@@ -1,0 +1,41 @@
+// The launcher's screens, in the style of the game: a double-line frame on
+// rows 1 to 23, a yellow heading, light-cyan choices, light-red messages and
+// "PRESS ANY KEY" in bright white.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace zuvav::screens {
+
+inline constexpr int kFirstColumn = 3;
+inline constexpr int kLastColumn = 77;
+inline constexpr int kTextColumn = 6;  // where the lines inside the frame start
+inline constexpr int kTextWidth = 69;  // columns 6 to 74
+inline constexpr int kLastRow = 23;
+
+// Clears the screen and draws the frame with the heading on row 2, centred,
+// above a rule on row 3.
+void drawPage(console::Console& out, std::string_view heading);
+// Text at a row and column in a colour.
+void writeAt(console::Console& out, int row, int column, int color, std::string_view text);
+// Text centred between the frame's sides.
+void writeCentered(console::Console& out, int row, int color, std::string_view text);
+// Blanks the inside of the frame on one row.
+void blankRow(console::Console& out, int row);
+// "PRESS ANY KEY" at the row, centred, then one key.
+char pressAnyKey(console::Console& out, int row);
+
+// Text the screen can show as it stands: bytes outside printable ASCII
+// become '?', so a message from outside never sends control bytes.
+std::string printable(std::string_view text);
+// Splits text into lines of at most `width` characters, at blanks where it can.
+std::vector<std::string> wrap(std::string_view text, std::size_t width);
+
+// a to z become A to Z.
+char upperKey(char key);
+
+}  // namespace zuvav::screens

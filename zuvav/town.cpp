@@ -1,0 +1,130 @@
+// The town screen and its rules.
+#include "town.h"
+
+#include <array>
+#include <string>
+
+#include "character_creation.h"
+#include "combat/combat_screen.h"
+#include "combat/victory.h"
+#include "console/number_text.h"
+#include "screens.h"
+
+namespace zuvav {
+
+float experienceToTrain(float level) {
+  return static_cast<float>(kTrainingExperienceFactor * static_cast<double>(level) * static_cast<double>(level));
+}
+
+bool canTrain(const combat::Character& c) { return c.experience >= experienceToTrain(c.level); }
+
+void train(combat::Character& c) {
+  c.level += 1;
+  if (const CharacterClass* k = findClass(c.classCode)) {
+    c.maxHp += k->hpPerLevel;
+    c.hp += k->hpPerLevel;
+    c.maxSp += k->spPerLevel;
+    c.sp += k->spPerLevel;
+  }
+  c.maxAttack = combat::maxAttackForClass(c, c.weaponAttack);
+}
+
+void rest(combat::Character& c) {
+  c.hp = c.maxHp;
+  c.sp = c.maxSp;
+}
+
+namespace {
+
+using combat::color::kBrightWhite;
+using combat::color::kLightCyan;
+using combat::color::kLightGrey;
+using combat::color::kLightRed;
+using combat::color::kYellow;
+
+constexpr int kLeft = screens::kTextColumn;
+constexpr int kRight = 42;
+constexpr int kMessageRow = 19;
+
+struct TownChoice {
+  char key;
+  std::string_view label;
+};
+constexpr std::array<TownChoice, 4> kChoices = {{
+    {'R', "(R) REST         HP AND SP BACK TO THEIR MAXIMUM"},
+    {'T', "(T) TRAIN        ONE LEVEL UP WHEN THE EXPERIENCE ALLOWS"},
+    {'L', "(L) LEAVE TOWN   BACK TO THE FIGHTS"},
+    {'Q', "(Q) QUIT GAME    THE CHARACTER WAITS FOR THE NEXT START"},
+}};
+constexpr int kFirstChoiceRow = 13;
+
+void writeLabelled(console::Console& out, int row, int column, int labelColor, std::string_view label, float value) {
+  screens::writeAt(out, row, column, labelColor, label);
+  out.setColor(kBrightWhite);
+  out.writeNumber(value);
+}
+
+void writePoints(console::Console& out, int row, int column, std::string_view label, float value, float maximum,
+                 std::string_view separator) {
+  screens::writeAt(out, row, column, kBrightWhite, label);
+  out.writeNumber(value);
+  out.writeText(separator);
+  out.writeNumber(maximum);
+}
+
+void drawTown(console::Console& out, const combat::Character& c, std::string_view separator, std::string_view message) {
+  screens::drawPage(out, "THE TOWN");
+  screens::writeAt(out, 5, kLeft, kLightRed, "NAME:  ");
+  screens::writeAt(out, 5, kLeft + 7, kBrightWhite, screens::printable(c.name));
+  screens::writeAt(out, 5, kRight, kLightRed, "CLASS: ");
+  screens::writeAt(out, 5, kRight + 7, kBrightWhite, screens::printable(c.className));
+  writeLabelled(out, 6, kLeft, kLightRed, "LEVEL:", c.level);
+  writeLabelled(out, 6, kRight, kLightCyan, "EXPERIENCE:", c.experience);
+  writeLabelled(out, 7, kLeft, kYellow, "GOLD:", c.gold);
+  writeLabelled(out, 7, kRight, kBrightWhite, "MAX. ATTACK =", c.maxAttack);
+  writePoints(out, 8, kLeft, "HP  ", c.hp, c.maxHp, separator);
+  writePoints(out, 8, kRight, "SP  ", c.sp, c.maxSp, separator);
+  screens::writeAt(out, 10, kLeft, kLightGrey,
+                   "TRAINING TO LEVEL" + console::screenForm(c.level + 1) + "NEEDS" +
+                       console::screenForm(experienceToTrain(c.level)) + "EXPERIENCE.");
+  int row = kFirstChoiceRow;
+  for (const TownChoice& choice : kChoices) screens::writeAt(out, row++, kLeft, kLightCyan, choice.label);
+  if (!message.empty()) screens::writeAt(out, kMessageRow, kLeft, kLightRed, message);
+}
+
+std::string notYetMessage(const combat::Character& c) {
+  return "YOU NEED" + console::screenForm(experienceToTrain(c.level)) + "EXPERIENCE TO TRAIN.";
+}
+
+}  // namespace
+
+TownExit visitTown(console::Console& out, combat::Character& c, std::string_view separator,
+                   const std::function<void()>& keep) {
+  std::string message = "WELCOME TO TOWN.";
+  for (;;) {
+    drawTown(out, c, separator, message);
+    const char key = out.readKey();
+    if (key == console::kEsc) return TownExit::Quit;
+    switch (screens::upperKey(key)) {
+      case 'R':
+        rest(c);
+        keep();
+        message = "YOU REST. HP AND SP ARE FULL AGAIN.";
+        break;
+      case 'T':
+        if (!canTrain(c)) {
+          message = notYetMessage(c);
+          break;
+        }
+        train(c);
+        keep();
+        message = "YOU ARE NOW LEVEL " + console::fileForm(c.level) + "!";
+        break;
+      case 'L': return TownExit::Leave;
+      case 'Q': return TownExit::Quit;
+      default: break;
+    }
+  }
+}
+
+}  // namespace zuvav
