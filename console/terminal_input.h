@@ -25,7 +25,7 @@ class TerminalInput {
  public:
   static constexpr std::chrono::milliseconds kEscDelay{25};
 
-  explicit TerminalInput(int fd, std::chrono::milliseconds escDelay = kEscDelay) : fd_(fd), escDelay_(escDelay) {}
+  explicit TerminalInput(int fd, std::chrono::milliseconds escDelay = kEscDelay) : fd_(fd), escDelay_(escDelay), closed_(fd < 0) {}
 
   // Blocks until something comes. A stop outranks everything; a suspend or a
   // size change comes before keys already typed, which wait their turn.
@@ -36,8 +36,8 @@ class TerminalInput {
 
   int fd_;
   std::chrono::milliseconds escDelay_;
+  bool closed_;
   KeyDecoder decoder_;
-  bool closed_ = false;
 };
 
 }  // namespace console
