@@ -36,6 +36,9 @@ bool readCharacter(const console::FileStore& files, std::string_view name, Folde
   } catch (const console::FatalError& error) {
     state.found = Found::Unreadable;
     state.problem = error.what();
+    // The reader names the layout's file; say which file it really was.
+    const std::size_t at = state.problem.find(": " + error.file);
+    if (at != std::string::npos) state.problem.replace(at + 2, error.file.size(), name);
     return false;
   }
 }
@@ -198,16 +201,18 @@ Stage fight(Launcher& l) {
     return fail(l, "COMBAT LEFT NO CHARACTER", messageLines(error.what(), kLightRed, kMaxMessageLines),
                 std::string("combat ended without handing the character back: ") + error.what());
   }
+  if (step != combat::kStepQuit && step != combat::kStepTown && step != combat::kStepDead) {
+    return fail(l, "COMBAT NAMED AN UNKNOWN NEXT STEP", messageLines("OPTIONS.DAT holds " + step, kLightRed, 2),
+                "combat named an unknown next step in OPTIONS.DAT: " + step);
+  }
   // The fight ended properly and CHARACTR.BAK holds its outcome.
   l.files.remove(kKeptCharacterFile);
-  if (step == combat::kStepQuit) return Stage::End;
   if (step == combat::kStepTown) return Stage::Town;
   if (step == combat::kStepDead) {
     l.menuNotice = deathNotice(l.character);
     return Stage::Menu;
   }
-  return fail(l, "COMBAT NAMED AN UNKNOWN NEXT STEP", messageLines("OPTIONS.DAT holds " + step, kLightRed, 2),
-              "combat named an unknown next step in OPTIONS.DAT: " + step);
+  return Stage::End;
 }
 
 Stage town(Launcher& l) {

@@ -1,0 +1,152 @@
+// The launcher on the screen model: a temporary game folder, scripted keys,
+// and a runner that plays the part of title and combat on the folder.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "combat/handoff_files.h"
+#include "console/console.h"
+#include "console/files.h"
+#include "console/headless.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/temp_folder.h"
+#include "zuvav/launcher.h"
+
+namespace zuvav_testing {
+
+// Headless keys, and whether the launcher holds the screen right now.
+class TrackedScreen final : public console::Backend {
+ public:
+  console::Headless keys;
+  bool active = false;
+  int takes = 0;
+
+  void writePlain(std::string_view utf8, bool lineEnd) override { keys.writePlain(utf8, lineEnd); }
+  void takeScreen() override {
+    if (!active) ++takes;
+    active = true;
+  }
+  void present(const console::Screen& screen) override { keys.present(screen); }
+  int readKey(const console::Screen& screen) override { return keys.readKey(screen); }
+  float secondsSinceMidnight() override { return keys.secondsSinceMidnight(); }
+  void releaseScreen() override { active = false; }
+};
+
+// One run of a program, as the launcher asked for it.
+struct Call {
+  std::string program;
+  std::string token;
+  std::string folder;
+  bool screenHeld;                           // the launcher had not let go of the terminal
+  std::map<std::string, std::string> files;  // the game folder when the program started
+};
+
+// What a run of combat does with the folder; returns how it ended.
+using CombatPart = std::function<zuvav::RunResult(const console::FileStore& files)>;
+
+class FakeRunner final : public zuvav::ProgramRunner {
+ public:
+  FakeRunner(const TrackedScreen& screen, const console::FileStore& files) : screen_(screen), files_(files) {}
+
+  // Each run of combat takes the next part; with none left the test fails.
+  std::vector<CombatPart> combatRuns;
+  zuvav::RunResult titleResult = ended(0);
+  std::vector<Call> calls;
+
+  static zuvav::RunResult ended(int status, std::string errorOutput = {}) {
+    zuvav::RunResult r;
+    r.started = true;
+    r.exitStatus = status;
+    r.errorOutput = std::move(errorOutput);
+    return r;
+  }
+
+  zuvav::RunResult run(std::string_view program, std::string_view token, const std::filesystem::path& folder) override;
+
+  std::size_t combatCalls() const {
+    std::size_t n = 0;
+    for (const Call& call : calls) n += call.program == "combat";
+    return n;
+  }
+
+ private:
+  const TrackedScreen& screen_;
+  const console::FileStore& files_;
+  std::size_t nextCombat_ = 0;
+};
+
+// Every file of a folder by name, with its content.
+inline std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> out;
+  const console::FileStore files(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    out[name] = files.read(name);
+  }
+  return out;
+}
+
+inline zuvav::RunResult FakeRunner::run(std::string_view program, std::string_view token,
+                                        const std::filesystem::path& folder) {
+  calls.push_back({std::string(program), std::string(token), folder.string(), screen_.active, folderContents(folder)});
+  if (program == "title") return titleResult;
+  if (nextCombat_ >= combatRuns.size()) {
+    ADD_FAILURE() << "combat was run more often than the test expected";
+    return ended(0);
+  }
+  return combatRuns[nextCombat_++](files_);
+}
+
+// Combat as the real one leaves the folder: it takes the character from
+// CHARACTR.BAK (deleting it and GAMEDATA.TMP), lets `change` act on it, then
+// writes OPTIONS.DAT with the step and CHARACTR.BAK.
+inline CombatPart combatEnding(std::string step, std::function<void(combat::Character&)> change = {}) {
+  return [step, change](const console::FileStore& files) {
+    combat::Character c;
+    combat::HandOff h;
+    combat::readCharacterFile(files.read(combat::kCharacterFile), c, h);
+    files.remove(combat::kGameDataFile);
+    files.remove(combat::kCharacterFile);
+    if (change) change(c);
+    files.replace(combat::kOptionsFile, combat::optionsContent(step));
+    files.replace(combat::kCharacterFile, combat::characterFileContent(c, h));
+    return FakeRunner::ended(0);
+  };
+}
+
+struct LauncherFixture {
+  LauncherFixture() { screen.keys.setClock(1000); }
+
+  std::string row(int r) const { return testing_support::trimmedRow(console.screen(), r); }
+  std::string dump() const { return testing_support::dump(console.screen()); }
+  bool shows(std::string_view text) const { return dump().find(text) != std::string::npos; }
+  void placeCharacter(const combat::Character& c, std::string_view file = combat::kCharacterFile) const {
+    folder.write(file, combat::characterFileContent(c, zuvav::freshHandOff()));
+  }
+  combat::Character characterIn(std::string_view file = combat::kCharacterFile) const {
+    combat::Character c;
+    combat::HandOff h;
+    combat::readCharacterFile(folder.read(file), c, h);
+    return c;
+  }
+  int run(std::string_view keys, zuvav::Stage first = zuvav::Stage::Title) {
+    screen.keys.pushKeys(keys);
+    return zuvav::runLauncher(launcher, first);
+  }
+
+  testing_support::TempFolder folder;
+  TrackedScreen screen;
+  console::Console console{screen};
+  console::FileStore files{folder.path()};
+  FakeRunner runner{screen, files};
+  int rows = 24;
+  zuvav::Launcher launcher{console, files, runner, [this] { return rows; }};
+};
+
+}  // namespace zuvav_testing

@@ -1,0 +1,157 @@
+// The town: the training rule, resting, and the town screen's keys.
+#include <gtest/gtest.h>
+
+#include "combat/victory.h"
+#include "console/console.h"
+#include "console/headless.h"
+#include "tests/support/screen_text.h"
+#include "zuvav/character_creation.h"
+#include "zuvav/town.h"
+#include "framed_row.h"
+
+namespace {
+
+using testing_support::dump;
+using testing_support::trimmedRow;
+using zuvav_testing::framed;
+
+combat::Character ofClass(std::string_view code) { return zuvav::newCharacter("ARWEN", *zuvav::findClass(code)); }
+
+TEST(TrainingRule, NeedsAThousandTimesTheLevelSquared) {
+  const std::pair<float, float> cases[] = {{1, 1000}, {2, 4000}, {3, 9000}, {10, 100000}, {31, 961000}};
+  for (const auto& [level, needed] : cases) {
+    EXPECT_EQ(zuvav::experienceToTrain(level), needed) << level;
+    combat::Character c = ofClass("1");
+    c.level = level;
+    c.experience = needed - 1;
+    EXPECT_FALSE(zuvav::canTrain(c)) << level;
+    c.experience = needed;
+    EXPECT_TRUE(zuvav::canTrain(c)) << level;
+  }
+}
+
+TEST(TrainingRule, RaisesTheLevelThePointsAndTheMaximumAttackOfEachClass) {
+  for (const zuvav::CharacterClass& k : zuvav::kCharacterClasses) {
+    SCOPED_TRACE(k.name);
+    combat::Character c = zuvav::newCharacter("ARWEN", k);
+    c.hp = 100;
+    c.sp = -500;  // after a DEATH spell
+    c.experience = 1000;
+    zuvav::train(c);
+    EXPECT_EQ(c.level, 2);
+    EXPECT_EQ(c.maxHp, k.maxHp + k.hpPerLevel);
+    EXPECT_EQ(c.hp, 100 + k.hpPerLevel);
+    EXPECT_EQ(c.maxSp, k.maxSp + k.spPerLevel);
+    EXPECT_EQ(c.sp, -500 + k.spPerLevel);
+    EXPECT_EQ(c.experience, 1000) << "experience is not spent";
+    EXPECT_EQ(c.maxAttack, combat::maxAttackForClass(c, c.weaponAttack));
+    EXPECT_GT(c.maxAttack, zuvav::newCharacter("ARWEN", k).maxAttack);
+  }
+}
+
+TEST(TrainingRule, WorksTheMaximumAttackOutWithTheWeaponInHand) {
+  combat::Character c = ofClass("1");  // strength 45, agility 40
+  c.weaponName = "SWORD OF DEATH";
+  c.weaponAttack = 62;
+  c.level = 2;
+  c.experience = 4000;
+  zuvav::train(c);
+  EXPECT_EQ(c.maxAttack, 45 * 40 * 62 * 3 / 40);  // 8370, exact
+}
+
+TEST(TrainingRule, AClassOutsideTheTableGainsOnlyTheLevel) {
+  combat::Character c = ofClass("1");
+  c.classCode = "7";
+  c.experience = 1000;
+  const combat::Character before = c;
+  zuvav::train(c);
+  EXPECT_EQ(c.level, 2);
+  EXPECT_EQ(c.maxHp, before.maxHp);
+  EXPECT_EQ(c.maxAttack, before.maxAttack);
+}
+
+TEST(Rest, FillsHpAndSp) {
+  combat::Character c = ofClass("3");
+  c.hp = 1;
+  c.sp = -76500;
+  zuvav::rest(c);
+  EXPECT_EQ(c.hp, c.maxHp);
+  EXPECT_EQ(c.sp, c.maxSp);
+}
+
+struct TownFixture {
+  zuvav::TownExit visit(std::string_view pressed) {
+    keys.pushKeys(pressed);
+    return zuvav::visitTown(console, character, "/", [this] { ++kept; });
+  }
+  std::string row(int r) const { return trimmedRow(console.screen(), r); }
+
+  console::Headless keys;
+  console::Console console{keys};
+  combat::Character character = ofClass("2");
+  int kept = 0;
+};
+
+TEST(Town, ShowsTheCharacterAndTheChoicesInTheGamesStyle) {
+  TownFixture t;
+  t.character.hp = 120;
+  t.character.experience = 250;
+  t.character.gold = 9999;
+  EXPECT_EQ(t.visit("q"), zuvav::TownExit::Quit);
+  const console::Screen& s = t.console.screen();
+  EXPECT_EQ(trimmedRow(s, 2), framed(std::string(32, ' ') + "THE TOWN")) << dump(s);
+  EXPECT_EQ(t.row(5), framed("  NAME:  ARWEN                        CLASS: SORCERER"));
+  EXPECT_EQ(t.row(6), framed("  LEVEL: 1                            EXPERIENCE: 250"));
+  EXPECT_EQ(t.row(7), framed("  GOLD: 9999                          MAX. ATTACK = 750"));
+  EXPECT_EQ(t.row(8), framed("  HP   120 / 6500                     SP   3000 / 3000"));
+  EXPECT_EQ(t.row(10), framed("  TRAINING TO LEVEL 2 NEEDS 1000 EXPERIENCE."));
+  EXPECT_EQ(t.row(13), framed("  (R) REST         HP AND SP BACK TO THEIR MAXIMUM"));
+  EXPECT_EQ(t.row(16), framed("  (Q) QUIT GAME    THE CHARACTER WAITS FOR THE NEXT START"));
+  // Heading yellow, labels in the panel's colours, choices light cyan.
+  EXPECT_EQ(testing_support::colorRow(s, 2, 36, 43), "EEE.EEEE");
+  EXPECT_EQ(testing_support::colorRow(s, 5, 6, 10), "CCCCC");
+  EXPECT_EQ(testing_support::colorRow(s, 13, 6, 8), "BBB");
+}
+
+TEST(Town, RestFillsThePointsAndKeepsTheCharacterAtOnce) {
+  TownFixture t;
+  t.character.hp = 10;
+  t.character.sp = 0;
+  EXPECT_EQ(t.visit("rL"), zuvav::TownExit::Leave);
+  EXPECT_EQ(t.character.hp, t.character.maxHp);
+  EXPECT_EQ(t.character.sp, t.character.maxSp);
+  EXPECT_EQ(t.kept, 1);
+  EXPECT_EQ(t.row(19), framed("  YOU REST. HP AND SP ARE FULL AGAIN."));
+}
+
+TEST(Town, TrainsOnlyWhenTheExperienceAllows) {
+  TownFixture t;
+  t.character.experience = 999;
+  t.visit("tq");
+  EXPECT_EQ(t.character.level, 1);
+  EXPECT_EQ(t.kept, 0);
+  EXPECT_EQ(t.row(19), framed("  YOU NEED 1000 EXPERIENCE TO TRAIN."));
+
+  TownFixture u;
+  u.character.experience = 4000;
+  u.visit("TTQ");  // enough for two levels, one at a time
+  EXPECT_EQ(u.character.level, 3);
+  EXPECT_EQ(u.kept, 2);
+  EXPECT_EQ(u.row(19), framed("  YOU ARE NOW LEVEL 3!"));
+  EXPECT_EQ(u.row(10), framed("  TRAINING TO LEVEL 4 NEEDS 9000 EXPERIENCE."));
+}
+
+TEST(Town, LeavesOrQuitsAndIgnoresOtherKeys) {
+  const std::pair<const char*, zuvav::TownExit> cases[] = {
+      {"l", zuvav::TownExit::Leave}, {"L", zuvav::TownExit::Leave}, {"q", zuvav::TownExit::Quit},
+      {"\x1b", zuvav::TownExit::Quit}, {"x9 \rQ", zuvav::TownExit::Quit}};
+  for (const auto& [pressed, exit] : cases) {
+    TownFixture t;
+    const combat::Character before = t.character;
+    EXPECT_EQ(t.visit(pressed), exit) << pressed;
+    EXPECT_EQ(t.character, before);
+    EXPECT_EQ(t.keys.keysLeft(), 0u);
+  }
+}
+
+}  // namespace
