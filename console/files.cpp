@@ -50,7 +50,9 @@ bool writeAll(int fd, std::string_view content) {
 }  // namespace
 
 std::string FileStore::read(std::string_view name) const {
-  const int fd = ::open(path(name).c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a named pipe that nobody writes to would otherwise
+  // wait for ever; it has no effect on the regular files read below.
+  const int fd = ::open(path(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) fail(errno, name);
   struct stat info {};
   if (::fstat(fd, &info) != 0) {

@@ -1,0 +1,276 @@
+// Broken and hostile hand-off files through the whole program: each either
+// reads as documented or ends with a fatal error naming the file and the
+// item, and never crashes, hangs, garbles the screen or deletes a file that
+// was not read whole.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "combat/game_loop.h"
+#include "combat/handoff_files.h"
+#include "combat/tests/combat_fixture.h"
+#include "console/files.h"
+#include "console/random.h"
+
+namespace {
+
+using testing_support::CombatFixture;
+using testing_support::sampleCharacter;
+using testing_support::sampleHandOff;
+
+// CHARACTR.BAK as a launcher writes it for the sample character, with one
+// line replaced (1-based) when a case needs it.
+std::string characterFile(int line = 0, const std::string& replacement = "") {
+  const std::string whole = combat::characterFileContent(sampleCharacter(), sampleHandOff());
+  if (line == 0) return whole;
+  std::string out;
+  std::size_t start = 0;
+  for (int n = 1; start < whole.size(); ++n) {
+    const std::size_t end = whole.find("\r\n", start) + 2;
+    out += n == line ? replacement + "\r\n" : whole.substr(start, end - start);
+    start = end;
+  }
+  return out;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Bytes of every value but the digits, so that no number item can read.
+std::string binaryJunk(std::size_t size) {
+  std::string junk;
+  unsigned state = 12345;
+  while (junk.size() < size) {
+    state = state * 1103515245u + 12345u;
+    const char byte = static_cast<char>(state >> 16);
+    if (byte < '0' || byte > '9') junk += byte;
+  }
+  return junk;
+}
+
+constexpr const char* kMissing = "<missing>";
+constexpr const char* kFifo = "<fifo>";
+constexpr const char* kFolder = "<folder>";
+
+struct Hostile {
+  const char* what;
+  std::string_view file;  // the one file of the three that is broken
+  std::string content;    // or kMissing, kFifo, kFolder
+  // Empty: the files read and the game starts. Otherwise the fatal reason
+  // and a part of the message that names the item.
+  std::string fatalReason;
+  std::string fatalDetail;
+  // For files that read: what the game took from them.
+  std::function<void(const combat::Game&)> check;
+};
+
+void PrintTo(const Hostile& h, std::ostream* out) { *out << h.what; }
+
+std::vector<Hostile> hostileFiles() {
+  using combat::kCharacterFile;
+  using combat::kConfigFile;
+  using combat::kGameDataFile;
+  const std::string whole = characterFile();
+  const std::string longName(300, 'W');
+  return {
+      // Missing, empty, short.
+      {"no VORNAL1.CFG", kConfigFile, kMissing, "File not found", "VORNAL1.CFG", {}},
+      {"no GAMEDATA.TMP", kGameDataFile, kMissing, "File not found", "GAMEDATA.TMP", {}},
+      {"no CHARACTR.BAK", kCharacterFile, kMissing, "File not found", "CHARACTR.BAK", {}},
+      {"an empty CHARACTR.BAK", kCharacterFile, "", "Input past end of file", "item 1", {}},
+      {"a CHARACTR.BAK of blanks and line ends", kCharacterFile, "  \r\n\r\n \n", "Input past end of file", "item 1", {}},
+      {"CHARACTR.BAK cut after line 5", kCharacterFile, whole.substr(0, whole.find("10,8")), "Input past end of file",
+       "item 10", {}},
+      {"CHARACTR.BAK cut in the middle of a number", kCharacterFile, whole.substr(0, whole.find("340") + 1),
+       "Input past end of file", "item 17", {}},
+      {"GAMEDATA.TMP with 14 items", kGameDataFile, "\"/\",\"A\",\"B\",\"C\"\r\n\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\","
+       "\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\"\r\n", "Input past end of file", "item 15", {}},
+      {"VORNAL1.CFG with two items", kConfigFile, "\"VORNAL\",\"2\"\r\n", "Input past end of file", "item 3", {}},
+      // Lines joined, split, other line ends.
+      {"the nine lines joined into one", kCharacterFile, replaceAll(whole, "\r\n", ",") + "\r\n", "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.character, sampleCharacter()); }},
+      {"every item on a line of its own", kCharacterFile, replaceAll(whole, ",", "\r\n"), "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.character, sampleCharacter()); }},
+      {"lone LF line ends", kCharacterFile, replaceAll(whole, "\r\n", "\n"), "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.character, sampleCharacter()); }},
+      {"lone CR line ends", kCharacterFile, replaceAll(whole, "\r\n", "\r"), "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.character, sampleCharacter()); }},
+      {"no line end after the last item", kCharacterFile, whole.substr(0, whole.size() - 2), "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.handOff.switches[10], "OFF"); }},
+      // Huge and binary.
+      {"a line of six megabytes", kCharacterFile, "\"" + std::string(6 << 20, 'A') + "\"\r\n" + whole,
+       "File too large", "CHARACTR.BAK", {}},
+      {"binary junk", kCharacterFile, binaryJunk(4096), "Bad number", "CHARACTR.BAK", {}},
+      {"NUL bytes inside a text", kCharacterFile, characterFile(1, std::string("\"AR\0WEN\"", 8)), "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.character.name, std::string("AR\0WEN", 6)); }},
+      // Numbers that are not decimal, out of range, negative, with exponents.
+      {"a number in hexadecimal", kCharacterFile, characterFile(2, "\"WARRIOR\",0x1F"), "Bad number", "item 3", {}},
+      {"a number with letters behind it", kCharacterFile, characterFile(2, "\"WARRIOR\",12ABC"), "Bad number",
+       "item 3", {}},
+      {"a number given as a quoted text", kCharacterFile, characterFile(2, "\"WARRIOR\",\"12\""), "Bad number",
+       "item 3", {}},
+      {"an empty number between commas", kCharacterFile, characterFile(3, "0,,100"), "Bad number", "item 5", {}},
+      {"NAN and INF", kCharacterFile, characterFile(4, "NAN,INF"), "Bad number", "item 6", {}},
+      {"a number beyond the range of the game's numbers", kCharacterFile, characterFile(3, "1E39,100"),
+       "Number out of range", "item 4", {}},
+      {"a negative number beyond the range", kCharacterFile, characterFile(3, "-1E39,100"), "Number out of range",
+       "item 4", {}},
+      {"a thousand digits", kCharacterFile, characterFile(3, std::string(1000, '9') + ",100"), "Number out of range",
+       "item 4", {}},
+      {"negative HP: the game starts and hands off a defeat", kCharacterFile, characterFile(4, "-5,250"), "", "",
+       [](const combat::Game& g) {
+         EXPECT_EQ(g.character.hp, -5);
+         EXPECT_EQ(g.files.read(combat::kOptionsFile), "\"DEAD\"\r\n");
+       }},
+      {"exponents, a plus sign, a leading point and D for E", kCharacterFile,
+       characterFile(6, "1.5E+02,+7,.5E1,2D3"), "", "",
+       [](const combat::Game& g) {
+         EXPECT_EQ(g.character.strength, 150);
+         EXPECT_EQ(g.character.intelligence, 7);
+         EXPECT_EQ(g.character.agility, 5);
+         EXPECT_EQ(g.character.luck, 2000);
+       }},
+      {"leading zeros and a level of 1E30", kCharacterFile, characterFile(2, "\"WARRIOR\",0000000000001E30"), "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.character.level, 1e30f); }},
+      // Texts with control characters, escape sequences, quotes; texts too long.
+      {"escape sequences and control bytes in the name", kCharacterFile,
+       characterFile(1, "\"\x1b[2J\x1b]0;X\x07\x08\x7f\x9b" "31mEVIL\""), "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.character.name, "\x1b[2J\x1b]0;X\x07\x08\x7f\x9b" "31mEVIL"); }},
+      {"an unclosed quote ends at the line end", kCharacterFile, characterFile(1, "\"ARWEN"), "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.character.name, "ARWEN"); }},
+      {"a text without quotes", kCharacterFile, characterFile(1, "  ARWEN THE BOLD  "), "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.character.name, "ARWEN THE BOLD"); }},
+      {"a name of 300 letters", kCharacterFile, characterFile(1, "\"" + longName + "\""), "", "",
+       [longName](const combat::Game& g) { EXPECT_EQ(g.character.name, longName); }},
+      {"a separator of 200 letters", kCharacterFile, characterFile(8, "\"1\",\"" + std::string(200, '/') + "\",\"G3\""),
+       "", "", [](const combat::Game& g) { EXPECT_EQ(g.handOff.separatorText.size(), 200u); }},
+      {"a screen mode of junk", kConfigFile, "\"VORNAL\",\"\x1b[8;50;200t\"\r\n\"1.01\"\r\n", "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.console.screen().rows(), 25); }},
+      // Not files at all.
+      {"CHARACTR.BAK is a folder", kCharacterFile, kFolder, "Not a file", "CHARACTR.BAK", {}},
+      {"CHARACTR.BAK is a named pipe nobody writes to", kCharacterFile, kFifo, "Not a file", "CHARACTR.BAK", {}},
+      {"GAMEDATA.TMP is a named pipe", kGameDataFile, kFifo, "Not a file", "GAMEDATA.TMP", {}},
+  };
+}
+
+class HostileFiles : public ::testing::TestWithParam<Hostile>, protected CombatFixture {
+ protected:
+  HostileFiles() {
+    console.setRandomSource(std::make_unique<console::Lcg24>());  // the game's own draws
+    game.character = {};
+    game.handOff = {};
+  }
+
+  void arrange(const Hostile& h) {
+    writeHandOffFiles(sampleCharacter(), sampleHandOff());
+    const std::filesystem::path path = folder.path() / std::string(h.file);
+    std::filesystem::remove(path);
+    if (h.content == kFolder) {
+      std::filesystem::create_directory(path);
+    } else if (h.content == kFifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else if (h.content != kMissing) {
+      folder.write(h.file, h.content);
+    }
+  }
+
+  // Runs the program with no keys: the first key read ends it, through the
+  // hand-off the moment calls for.
+  std::optional<console::FatalError> run() {
+    try {
+      combat::runCombat(game, "/KV_COMBAT");
+    } catch (const console::FatalError& error) {
+      return error;
+    }
+    return std::nullopt;
+  }
+};
+
+// No cell of the screen holds a control character that a terminal would act on.
+void expectNoControlCells(const console::Screen& screen) {
+  for (int row = 1; row <= console::Screen::kMaxRows; ++row) {
+    for (int column = 1; column <= console::Screen::kColumns; ++column) {
+      const char32_t ch = screen.at(row, column).ch;
+      EXPECT_FALSE(ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) << row << "," << column;
+    }
+  }
+}
+
+TEST_P(HostileFiles, ReadAsDocumentedOrFatalNamingFileAndItem) {
+  const Hostile& h = GetParam();
+  arrange(h);
+  const std::optional<console::FatalError> fatal = run();
+  if (!h.fatalReason.empty()) {
+    ASSERT_TRUE(fatal.has_value()) << "the files were read";
+    EXPECT_EQ(fatal->reason, h.fatalReason) << fatal->what();
+    EXPECT_EQ(fatal->file, h.file) << fatal->what();
+    EXPECT_NE(std::string(fatal->what()).find(h.fatalDetail), std::string::npos) << fatal->what();
+    // The file that failed, and every file read after it, are still there.
+    EXPECT_EQ(folder.has(h.file), h.content != kMissing);
+    if (h.file != combat::kCharacterFile) {
+      EXPECT_TRUE(folder.has(combat::kCharacterFile));
+    }
+    EXPECT_FALSE(folder.has(combat::kOptionsFile));
+    return;
+  }
+  ASSERT_FALSE(fatal.has_value()) << fatal->what();
+  EXPECT_TRUE(folder.has(combat::kConfigFile));
+  EXPECT_FALSE(folder.has(combat::kGameDataFile));
+  // Handed off at the end of the keys, with what was read.
+  ASSERT_TRUE(folder.has(combat::kOptionsFile));
+  combat::Character back;
+  combat::HandOff backTexts;
+  combat::readCharacterFile(folder.read(combat::kCharacterFile), back, backTexts);
+  EXPECT_EQ(back.name, game.character.name);
+  expectNoControlCells(screen());
+  if (h.check) h.check(game);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileFiles, ::testing::ValuesIn(hostileFiles()),
+                         [](const ::testing::TestParamInfo<Hostile>& param) {
+                           return "case" + std::to_string(param.index);
+                         });
+
+// Long texts are cut at the screen's edge: nothing wraps onto the next row
+// and nothing scrolls, so every other row is as with a short text.
+TEST(HostileTexts, LongTextsAreCutAtTheEdgeAndLeaveTheOtherRowsAlone) {
+  const auto screenWith = [](const std::string& line1, int line) {
+    CombatFixture f;
+    f.console.setRandomSource(std::make_unique<console::Lcg24>());
+    f.writeHandOffFiles(sampleCharacter(), sampleHandOff());
+    f.folder.write(combat::kCharacterFile, characterFile(line, line1));
+    combat::runCombat(f.game, "/KV_COMBAT");
+    std::vector<std::string> rows;
+    for (int row = 1; row <= console::Screen::kMaxRows; ++row) rows.push_back(f.screen().rowText(row));
+    return rows;
+  };
+  struct Field {
+    int line;
+    std::string shortText;
+    std::string longText;
+  };
+  const std::vector<Field> fields = {
+      {1, "\"W\"", "\"" + std::string(400, 'W') + "\""},
+      {2, "\"W\",1", "\"" + std::string(400, 'W') + "\",1"},
+      {7, "\"W\",12,340", "\"" + std::string(400, 'W') + "\",12,340"},
+  };
+  for (const Field& field : fields) {
+    SCOPED_TRACE(field.line);
+    const std::vector<std::string> shortRows = screenWith(field.shortText, field.line);
+    const std::vector<std::string> longRows = screenWith(field.longText, field.line);
+    int rowsChanged = 0;
+    for (std::size_t row = 0; row < shortRows.size(); ++row) rowsChanged += shortRows[row] != longRows[row];
+    EXPECT_EQ(rowsChanged, 1) << "the long text reached other rows";
+  }
+}
+
+}  // namespace
