@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -21,8 +23,6 @@ namespace {
 
 using testing_support::CombatFixture;
 using testing_support::drawForRoll;
-using testing_support::expectColors;
-using testing_support::expectRows;
 using testing_support::KeyWaitScreens;
 
 // The eight kinds that only characters of level 20 and above can meet.
@@ -116,6 +116,9 @@ struct EncounterFixture : CombatFixture {
   std::size_t rollsDrawn() const { return static_cast<std::size_t>(std::count(draws->log.begin(), draws->log.end(), 'R')); }
   EncounterDraws* draws;
 };
+
+// Bands print as their level and switch, so that test names stay short and stable.
+void PrintTo(const BandCase& c, std::ostream* os) { *os << "level " << c.level << " switch8 " << c.switch8; }
 
 class Bands : public ::testing::TestWithParam<BandCase> {};
 

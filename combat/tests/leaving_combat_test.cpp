@@ -3,6 +3,8 @@
 // that the disk refuses.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -51,6 +53,13 @@ TEST_F(Leaving, RunningWithNoOneHereLeavesTheNoticeStanding) {
   expectBox(waits.screens[0], notice, "at the key");
   expectBox(screen(), notice, "after the key");
   EXPECT_EQ(draws->taken(), 0u);
+}
+
+// Parameters print as their names, so that test names stay short and stable.
+template <typename Case>
+  requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
 }
 
 struct OddsCase {

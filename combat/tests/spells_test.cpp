@@ -3,6 +3,8 @@
 // after each cast.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -102,6 +104,13 @@ struct CastFixture : testing_support::CombatFixture {
 struct SpellCasting : CastFixture, ::testing::Test {};
 
 // --- Pages and their keys ---
+
+// Parameters print as their names, so that test names stay short and stable.
+template <typename Case>
+  requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 struct PageCase {
   const char* name;
