@@ -168,7 +168,6 @@ TEST(Roster, DrawsInsideARangeAreFlooredExactly) {
   }};
   for (const Case& c : cases) {
     CombatFixture f;
-    f.draws->setThen(0.0);
     for (int i = 0; i < 7; ++i) f.draws->push(0.0);
     f.draws->push(c.draw);
     combat::setUpEnemy(f.game, *combat::findEnemyKind("GIANT SLIME"));

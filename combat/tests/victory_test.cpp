@@ -127,7 +127,6 @@ TEST(Finds, WhichRollsOfferWhat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.weaponRoll) + " " + std::to_string(c.potionRoll));
     VictoryFixture f;
-    f.draws->setThen(-1);
     f.findRolls(c.weaponRoll, c.potionRoll);
     f.keys.pushKeys("xNx");
     EXPECT_EQ(combat::enemyKilled(f.game), Step::EncounterStart);
