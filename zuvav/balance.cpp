@@ -2,7 +2,10 @@
 #include "balance.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 
 #include "combat/game_loop.h"
 #include "combat/handoff_files.h"
@@ -153,6 +156,20 @@ double killsBeforeDeath(const combat::Character& character, Tactics tactics, int
   long kills = 0;
   for (int seed = 0; seed < count; ++seed) kills += playCombat(character, tactics, cap, clockForSeed(seed), folder).kills;
   return count == 0 ? 0 : static_cast<double>(kills) / count;
+}
+
+ScratchFolder::ScratchFolder() {
+  std::error_code error;
+  const std::filesystem::path base =
+      std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
+  std::string pattern = (base / "vornal-balance-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder in " + base.string());
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
 }
 
 combat::Character trained(combat::Character character, int levels) {

@@ -45,6 +45,21 @@ Tally firstFights(const combat::Character& character, Tactics tactics, int count
 double killsBeforeDeath(const combat::Character& character, Tactics tactics, int count, int cap,
                         const std::filesystem::path& folder);
 
+// A folder for the hand-off files of the simulated fights, in memory where
+// the system has such a place (the fights write and flush many small files);
+// removed with everything in it at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // The character as the town trains it, `levels` times over (experience given as needed).
 combat::Character trained(combat::Character character, int levels);
 

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "balance.h"
 #include "character_creation.h"
@@ -16,17 +15,6 @@ namespace {
 
 constexpr int kDefaultFights = 400;
 constexpr int kKillCap = 30;
-
-// A scratch folder for the hand-off files, in memory where the system has one.
-std::filesystem::path scratchFolder() {
-  const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-  std::string pattern = (base / "vornal-balance-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("balance_simulation: cannot make a scratch folder");
-    std::exit(1);
-  }
-  return pattern;
-}
 
 void printRow(const zuvav::CharacterClass& k, zuvav::balance::Tactics tactics, int fights,
               const std::filesystem::path& folder) {
@@ -48,7 +36,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: balance_simulation [FIGHTS]\n");
     return 2;
   }
-  const std::filesystem::path folder = scratchFolder();
+  const zuvav::balance::ScratchFolder scratch;
+  const std::filesystem::path& folder = scratch.path();
   std::printf("%d fights per cell, first level band, clock seeds 0 to %d\n\n", fights, fights - 1);
   std::printf("| class         | tactics | new, won | level 2, won | kills before death (no rest, at most %d) |\n",
               kKillCap);
@@ -57,6 +46,5 @@ int main(int argc, char** argv) {
     printRow(k, zuvav::balance::Tactics::Melee, fights, folder);
     if (k.maxSp > 0) printRow(k, zuvav::balance::Tactics::Spells, fights, folder);
   }
-  std::filesystem::remove_all(folder);
   return 0;
 }

@@ -3,7 +3,6 @@
 // first level band but not all, and one level of training helps.
 #include <gtest/gtest.h>
 
-#include "tests/support/temp_folder.h"
 #include "zuvav/balance.h"
 #include "zuvav/character_creation.h"
 
@@ -14,7 +13,7 @@ using zuvav::balance::Tactics;
 constexpr int kFights = 100;
 
 TEST(Balance, ANewCharacterWinsMostFirstBandFightsButNotAll) {
-  testing_support::TempFolder folder;
+  zuvav::balance::ScratchFolder folder;
   for (const zuvav::CharacterClass& k : zuvav::kCharacterClasses) {
     SCOPED_TRACE(k.name);
     const combat::Character fresh = zuvav::newCharacter("SIMULATED", k);
@@ -29,7 +28,7 @@ TEST(Balance, ANewCharacterWinsMostFirstBandFightsButNotAll) {
 }
 
 TEST(Balance, CastersWinWithTheirSpellsUntilThePointsRunOut) {
-  testing_support::TempFolder folder;
+  zuvav::balance::ScratchFolder folder;
   for (const std::string_view code : {"2", "3"}) {
     SCOPED_TRACE(code);
     const combat::Character fresh = zuvav::newCharacter("SIMULATED", *zuvav::findClass(code));
@@ -44,7 +43,7 @@ TEST(Balance, CastersWinWithTheirSpellsUntilThePointsRunOut) {
 }
 
 TEST(Balance, TheSimulatedPlayerPlaysTheRealGame) {
-  testing_support::TempFolder folder;
+  zuvav::balance::ScratchFolder folder;
   const combat::Character fresh = zuvav::newCharacter("SIMULATED", *zuvav::findClass("1"));
   // The same seed plays the same fight; kills wanted are made, then the run quits.
   const auto first = zuvav::balance::playCombat(fresh, Tactics::Melee, 2, zuvav::balance::clockForSeed(7), folder.path());
