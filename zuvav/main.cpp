@@ -12,6 +12,7 @@
 #include "console/curses_terminal.h"
 #include "console/files.h"
 #include "console/program.h"
+#include "console/signals.h"
 #include "launcher.h"
 #include "options.h"
 #include "posix_runner.h"
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
                              : zuvav::ownFolder(std::filesystem::absolute(argv[0]).parent_path());
 
   std::setlocale(LC_ALL, "");  // before the screen starts, so that curses speaks UTF-8
+  // Before the screen starts too: a hang-up, Ctrl-C or termination ends the
+  // launcher at its next key wait, with every file already written. While a
+  // program of the game runs, the terminal's keys are that program's.
+  console::signals::install();
   console::CursesTerminal terminal;
   console::Console screen(terminal);
   const console::FileStore files(std::filesystem::absolute(*folder));

@@ -218,6 +218,25 @@ class LauncherInTerminal(unittest.TestCase):
             self.assertEqual(dead[0], "Doomed")
             self.assertLessEqual(float(dead[5]), 0)
 
+    def test_an_interrupt_ends_the_fight_or_the_launcher_keeping_the_character(self):
+        with open(self.path("CHARACTR.BAK"), "w", newline="") as f:
+            f.write(character_file("Keeper", 5000, 5000, 100, experience=321))
+        with TmuxSession() as term:
+            # In a fight: combat hands the character back and names QUIT.
+            token = self.start(term)
+            term.wait_for(lambda s: in_combat(s), what="the combat screen")
+            term.press("C-c")
+            self.assert_ended_cleanly(term, token)
+            self.assertEqual(read_items(self.path("OPTIONS.DAT")), ["QUIT"])
+            self.assertEqual(read_items(self.path("CHARACTR.BAK"))[:4], ["Keeper", "WARRIOR", "1", "321"])
+            self.assertFalse(os.path.exists(self.path("CHARACTR.KEP")))
+            # In the launcher's own menu.
+            os.remove(self.path("CHARACTR.BAK"))
+            token = self.start(term)
+            term.wait_for("(N) NEW CHARACTER")
+            term.press("C-c")
+            self.assert_ended_cleanly(term, token)
+
     @unittest.skipUnless(BUILD_DIR, "needs the build folder")
     def test_an_installed_zuvav_finds_the_programs_beside_it(self):
         prefix = tempfile.mkdtemp(prefix="vornal-install-")
