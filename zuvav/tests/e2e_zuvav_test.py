@@ -5,6 +5,7 @@ and an installed copy finding its programs. After each run the terminal
 settings are what they were before."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -106,6 +107,7 @@ def to_command_loop(term):
 class LauncherInTerminal(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="vornal-game-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -240,6 +242,7 @@ class LauncherInTerminal(unittest.TestCase):
     @unittest.skipUnless(BUILD_DIR, "needs the build folder")
     def test_an_installed_zuvav_finds_the_programs_beside_it(self):
         prefix = tempfile.mkdtemp(prefix="vornal-install-")
+        self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
         subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], check=True,
                        stdout=subprocess.DEVNULL)
         zuvav = os.path.join(prefix, "bin", "zuvav")
