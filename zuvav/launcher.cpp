@@ -6,6 +6,7 @@
 #include "character_creation.h"
 #include "combat/combat_screen.h"
 #include "combat/handoff_files.h"
+#include "console/text.h"
 #include "screens.h"
 #include "town.h"
 
@@ -88,9 +89,7 @@ Stage programFailed(Launcher& l, std::string_view program, const RunResult& resu
   const std::string ending = howItEnded(result);
   std::vector<Line> lines = messageLines(message, kLightRed, kMaxMessageLines);
   if (!ending.empty()) lines.push_back({kLightGrey, ending});
-  std::string heading = std::string(program) + " ENDED WITH AN ERROR";
-  for (char& c : heading) c = screens::upperKey(c);
-  return fail(l, heading, lines,
+  return fail(l, console::upperCase(std::string(program) + " ENDED WITH AN ERROR"), lines,
               std::string(program) + " ended with an error: " + (message.empty() ? ending : message + " " + ending));
 }
 
