@@ -281,4 +281,11 @@ void pressAnyKey(Game& game, int row) {
   game.anyKey = game.console.readKey();
 }
 
+void notice(Game& game, std::string_view text) {
+  clearMessageBox(game);
+  startMessage(game, kMessageFirstRow, color::kLightRed);
+  game.console.writeText(text);
+  pressAnyKey(game, 18);
+}
+
 }  // namespace combat

@@ -47,5 +47,8 @@ void writeMessage(Game& game, int row, std::string_view text);
 void startMessage(Game& game, int row, int colorNumber);
 // "PRESS ANY KEY" in colour 15 at a row of the message box, then one key into anyKey.
 void pressAnyKey(Game& game, int row);
+// A notice: the box cleared, the text in colour 12 at row 16, then
+// "PRESS ANY KEY" at row 18 and one key.
+void notice(Game& game, std::string_view text);
 
 }  // namespace combat

@@ -58,14 +58,6 @@ float escapeDivisor(const Game& game) {
   return kEscapeOdds[0].divisor;  // not reached: the table covers all four cases
 }
 
-// A notice in colour 12 at row 16 and a key wait at row 18.
-void notice(Game& game, std::string_view text) {
-  clearMessageBox(game);
-  startMessage(game, kMessageFirstRow, color::kLightRed);
-  game.console.writeText(text);
-  pressAnyKey(game, 18);
-}
-
 // Left standing in the command loop until the next message clears it.
 Step noOneHereNotice(Game& game) {
   notice(game, "THERE'S NO ONE HERE!");

@@ -184,14 +184,6 @@ bool isM(char key) { return console::upperCase(std::string_view(&key, 1)) == "M"
 
 // --- The notices ---
 
-// A notice in colour 12 at row 16 and a key wait at row 18.
-void notice(Game& game, std::string_view text) {
-  clearMessageBox(game);
-  startMessage(game, kMessageFirstRow, color::kLightRed);
-  game.console.writeText(text);
-  pressAnyKey(game, 18);
-}
-
 Step wrongClassNotice(Game& game) {
   notice(game, "WRONG CLASS!");
   clearMessageBox(game);
