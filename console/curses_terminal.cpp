@@ -7,15 +7,28 @@
 //   typeahead  off: curses never looks at the input, so a burst of keys
 //              typed ahead cannot cut a frame short;
 //   curs_set   the cursor is hidden while the game runs, shown again at the end.
+//   leaveok    curses leaves the (hidden) cursor where its last write put it
+//              instead of moving it back after every update.
 // Keypad mode stays off: the keys are read as raw bytes from the standard
 // input and decoded by the game's own decoder (key_decoder.h), which also
 // takes a lone Esc as the Esc key after 25 ms.
+//
+// Output: curses keeps the terminal's modes and clears the screen for a full
+// repaint; the cells themselves go out through the game's own painter, which
+// sends only the cells that differ from what the terminal shows, in one
+// write, moving the cursor only where the next changed cell is not the next
+// one along and sending a colour only when it changes. (Curses resends the
+// black background with every colour and resets the colours after every
+// update, which doubles the bytes of a small change.) A terminal without
+// UTF-8 or cursor addressing is drawn through curses, which knows its
+// line-drawing characters.
 #include "curses_terminal.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +39,7 @@
 #include <unistd.h>
 
 #include "signals.h"
+#include "text.h"
 
 namespace console {
 namespace {
@@ -53,6 +67,31 @@ chtype asciiFallback(char32_t ch) {
     case U'\u2569': return ACS_BTEE;
     case U'\u256C': return ACS_PLUS;
     default: return ch < 0x7F ? static_cast<chtype>(ch) : '?';
+  }
+}
+
+// A terminfo string, or null when the terminal has none.
+const char* capability(const char* name) {
+  const char* value = tigetstr(name);
+  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// The terminal colour of one of the game's colours.
+int terminalColor(int color, bool brightColors) {
+  const int base = kAnsiOfText[color % 8];
+  return (color >= 8 && brightColors) ? base + 8 : base;
+}
+
+// A blank shows only the background, which is always black.
+bool looksSame(const Cell& a, const Cell& b) { return a.ch == b.ch && (a.ch == U' ' || a.color == b.color); }
+
+void writeAll(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone; the key read will tell
+    done += static_cast<std::size_t>(n);
   }
 }
 
@@ -97,6 +136,17 @@ void CursesTerminal::takeScreen() {
       init_pair(static_cast<short>(color + 1), foreground, COLOR_BLACK);
     }
   }
+  leaveok(stdscr, TRUE);
+  strings_.cursorAddress = capability("cup");
+  strings_.foreground = capability("setaf");
+  strings_.background = capability("setab");
+  strings_.bold = capability("bold");
+  strings_.normal = capability("sgr0");
+  // Without the newline glitch a write into the last cell scrolls the screen.
+  strings_.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  painter_ = utf8_ && strings_.cursorAddress != nullptr && strings_.normal != nullptr &&
+             (!has_colors() || (strings_.foreground != nullptr && strings_.background != nullptr));
+  out_.reserve(16384);  // a full frame, so that no update takes memory
   active_ = true;
   shownValid_ = false;
 }
@@ -133,6 +183,7 @@ void CursesTerminal::repaint(const Screen& screen) {
 void CursesTerminal::present(const Screen& screen) {
   if (!active_) return;
   if (tooSmall()) {
+    if (!noticeShown_) handBackToCurses();
     showTooSmall();
     return;
   }
@@ -140,6 +191,106 @@ void CursesTerminal::present(const Screen& screen) {
     noticeShown_ = false;
     erase();
   }
+  if (painter_) {
+    paint(screen);
+  } else {
+    paintThroughCurses(screen);
+  }
+}
+
+// Curses believes the screen shows what it last drew and the colours are
+// its normal ones; before it draws again (the too-small notice) both are
+// made true.
+void CursesTerminal::handBackToCurses() {
+  if (!painter_) return;
+  writeAll(strings_.normal);
+  clearok(curscr, TRUE);
+  paintColor_ = -1;
+  paintBold_ = false;
+  shownValid_ = false;
+}
+
+void CursesTerminal::paint(const Screen& screen) {
+  out_.clear();
+  if (!shownValid_) {
+    // Curses clears the terminal (and sends what it still holds: the modes,
+    // the hidden cursor); every cell then differs from a blank one.
+    clearok(curscr, TRUE);
+    refresh();
+    shown_.fill(Cell{});
+    paintRow_ = paintColumn_ = paintColor_ = -1;
+    paintBold_ = false;
+    if (has_colors()) out_ += tiparm(strings_.background, COLOR_BLACK);
+  }
+  const int rows = std::min(screen.rows(), LINES);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      const Cell& cell = screen.at(row, column);
+      Cell& shown = shown_[(row - 1) * Screen::kColumns + (column - 1)];
+      if (looksSame(shown, cell)) continue;
+      if (strings_.lastCellScrolls && row == LINES && column == COLS) continue;
+      shown = cell;
+      paintCursor(screen, row, column);
+      if (cell.ch != U' ') paintColor(cell.color & 0x0F);
+      appendUtf8(out_, cell.ch < 0x20 ? U'?' : cell.ch);
+      ++paintColumn_;
+    }
+  }
+  if (paintBold_) {  // curses believes the attributes normal between updates
+    out_ += strings_.normal;
+    paintBold_ = false;
+    paintColor_ = -1;
+  }
+  shownValid_ = true;
+  writeAll(out_);
+}
+
+// To the cell at (row, column): nothing when the cursor is there already; a
+// short gap on the row is written over with what it shows when that is
+// shorter than the jump and needs no colour.
+void CursesTerminal::paintCursor(const Screen& screen, int row, int column) {
+  if (row == paintRow_ && column == paintColumn_) return;
+  const char* jump = tiparm(strings_.cursorAddress, row - 1, column - 1);
+  if (row == paintRow_ && column > paintColumn_ && paintColumn_ > 0) {
+    const std::size_t jumpLength = std::strlen(jump);
+    std::size_t gapLength = 0;
+    bool sameColor = true;
+    for (int c = paintColumn_; c < column && sameColor && gapLength < jumpLength; ++c) {
+      const Cell& gap = screen.at(row, c);
+      sameColor = gap.ch == U' ' || (gap.color & 0x0F) == paintColor_;
+      gapLength += gap.ch < 0x80 ? 1 : gap.ch < 0x800 ? 2 : 3;
+    }
+    if (sameColor && gapLength < jumpLength) {
+      for (int c = paintColumn_; c < column; ++c) appendUtf8(out_, screen.at(row, c).ch);
+      paintColumn_ = column;
+      return;
+    }
+  }
+  out_ += jump;
+  paintRow_ = row;
+  paintColumn_ = column;
+}
+
+// The colour of the next character. On a terminal of eight colours the
+// bright half is bold, and only the reset of all attributes ends bold.
+void CursesTerminal::paintColor(int color) {
+  if (color == paintColor_) return;
+  const bool bold = color >= 8 && !brightColors_;
+  if (paintBold_ && !bold) {
+    out_ += strings_.normal;
+    paintBold_ = false;
+    if (has_colors()) out_ += tiparm(strings_.background, COLOR_BLACK);
+  }
+  if (bold && !paintBold_ && strings_.bold != nullptr) {
+    out_ += strings_.bold;
+    paintBold_ = true;
+  }
+  if (has_colors()) out_ += tiparm(strings_.foreground, terminalColor(color, brightColors_));
+  paintColor_ = color;
+}
+
+// The cells through curses: it diffs and draws them itself.
+void CursesTerminal::paintThroughCurses(const Screen& screen) {
   const int rows = std::min(screen.rows(), LINES);
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {

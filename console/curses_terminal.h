@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "backend.h"
@@ -35,6 +36,13 @@ class CursesTerminal final : public Backend {
 
  private:
   void repaint(const Screen& screen);
+  // The terminal's output: the game's own painter, or curses where the
+  // painter cannot work (no UTF-8, no cursor addressing).
+  void paint(const Screen& screen);
+  void paintThroughCurses(const Screen& screen);
+  void paintCursor(const Screen& screen, int row, int column);
+  void paintColor(int color);
+  void handBackToCurses();
   void followSize();
   void suspend(const Screen& screen);
   void showTooSmall();
@@ -50,6 +58,23 @@ class CursesTerminal final : public Backend {
   // What the terminal shows now, to send only the cells that changed.
   std::array<Cell, Screen::kColumns * Screen::kMaxRows> shown_{};
   bool shownValid_ = false;
+  // The painter's terminal strings (from terminfo), the bytes of one update,
+  // and where the terminal's cursor and colour stand (-1: not known).
+  struct Strings {
+    const char* cursorAddress = nullptr;
+    const char* foreground = nullptr;
+    const char* background = nullptr;
+    const char* bold = nullptr;
+    const char* normal = nullptr;
+    bool lastCellScrolls = false;
+  };
+  bool painter_ = false;
+  Strings strings_;
+  std::string out_;
+  int paintRow_ = -1;
+  int paintColumn_ = -1;
+  int paintColor_ = -1;
+  bool paintBold_ = false;
 };
 
 }  // namespace console
