@@ -122,6 +122,15 @@ class TmuxSession:
     def close(self):
         self._tmux("kill-server", check=False)
 
+    def resize(self, width, height):
+        """Changes the terminal's size, as dragging the window's edge does."""
+        self.width, self.height = width, height
+        self._tmux("resize-window", "-t", "main", "-x", str(width), "-y", str(height))
+
+    def hang_up(self):
+        """Closes the terminal under the running programs (they get SIGHUP)."""
+        self._tmux("kill-pane", "-t", "main", check=False)
+
     def __enter__(self):
         return self
 
