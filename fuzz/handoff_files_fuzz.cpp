@@ -1,0 +1,101 @@
+// Fuzz target: the three input files and a few keys through the whole
+// program on the headless console. The input holds VORNAL1.CFG, GAMEDATA.TMP,
+// CHARACTR.BAK and the keys, separated by the line "#NEXT#". Whatever they
+// hold, the program reads them or ends with a FatalError, never crashes or
+// hangs, and a file it could not read is never deleted.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "combat/game_loop.h"
+#include "combat/game_state.h"
+#include "combat/handoff_files.h"
+#include "console/console.h"
+#include "console/files.h"
+#include "console/headless.h"
+
+namespace {
+
+constexpr std::string_view kSeparator = "\n#NEXT#\n";
+constexpr std::size_t kMaxKeys = 64;
+
+std::vector<std::string_view> parts(std::string_view input) {
+  std::vector<std::string_view> out;
+  while (out.size() < 3) {
+    const std::size_t at = input.find(kSeparator);
+    if (at == std::string_view::npos) break;
+    out.push_back(input.substr(0, at));
+    input.remove_prefix(at + kSeparator.size());
+  }
+  out.push_back(input);
+  out.resize(4);
+  return out;
+}
+
+// One folder for the whole run, on a memory disk where there is one, so that
+// the hand-off's flushes cost nothing.
+const std::filesystem::path& folder() {
+  static const std::filesystem::path path = [] {
+    std::string pattern = (std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/vornal-fuzz-XXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    return std::filesystem::path(pattern);
+  }();
+  return path;
+}
+
+void lay(std::string_view name, std::string_view content) {
+  std::ofstream out(folder() / std::string(name), std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+void purePartsReadOrFail(const std::vector<std::string_view>& files) {
+  combat::HandOff handOff;
+  combat::Character character;
+  try {
+    combat::readConfiguration(files[0], handOff);
+  } catch (const console::FatalError&) {
+  }
+  try {
+    combat::readGameData(files[1], handOff);
+  } catch (const console::FatalError&) {
+  }
+  try {
+    combat::readCharacterFile(files[2], character, handOff);
+  } catch (const console::FatalError&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<std::string_view> input = parts(std::string_view(reinterpret_cast<const char*>(data), size));
+  purePartsReadOrFail(input);
+
+  std::filesystem::remove_all(folder());
+  std::filesystem::create_directories(folder());
+  lay(combat::kConfigFile, input[0]);
+  lay(combat::kGameDataFile, input[1]);
+  lay(combat::kCharacterFile, input[2]);
+
+  console::Headless keys(input[3].substr(0, kMaxKeys));
+  console::Console console(keys);
+  const console::FileStore files(folder());
+  combat::Game game(console, files);
+  try {
+    combat::runCombat(game, "/KV_COMBAT");
+  } catch (const console::FatalError& error) {
+    // A file that failed to read is still there (a write failure cannot
+    // happen here: the folder is ours).
+    if (error.reason != "File not found" && !files.exists(error.file)) std::abort();
+    return 0;
+  }
+  // Ended through the hand-off: both files written whole.
+  if (!files.exists(combat::kOptionsFile) || !files.exists(combat::kCharacterFile)) std::abort();
+  return 0;
+}

@@ -1,0 +1,61 @@
+// Fuzz target: the item reader on any bytes. The first byte chooses the
+// order of text and number items to take; the rest is the file. Whatever
+// the bytes, reading ends in items or in a FatalError, and a character that
+// reads is written back in a form that reads again to the same file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "combat/handoff_files.h"
+#include "combat/item_format.h"
+#include "console/files.h"
+
+namespace {
+
+void takeItems(std::string_view content, std::uint8_t pattern) {
+  combat::ItemReader in(content, "FUZZ.DAT");
+  try {
+    for (int i = 0; i < 64; ++i) {
+      if ((pattern >> (i % 8)) & 1) {
+        in.number();
+      } else {
+        in.text();
+      }
+    }
+  } catch (const console::FatalError& error) {
+    if (error.file != "FUZZ.DAT" || error.reason.empty()) std::abort();
+  }
+}
+
+// One write normalises what was read (quotes and line ends inside texts,
+// numbers rounded to 7 digits); from then on a file reads as it was written.
+void writtenCharacterReadsBack(std::string_view content) {
+  combat::Character character;
+  combat::HandOff handOff;
+  try {
+    combat::readCharacterFile(content, character, handOff);
+  } catch (const console::FatalError&) {
+    return;
+  }
+  const std::string once = combat::characterFileContent(character, handOff);
+  combat::Character again;
+  combat::HandOff againTexts;
+  try {
+    combat::readCharacterFile(once, again, againTexts);
+  } catch (const console::FatalError&) {
+    std::abort();  // the game wrote a file it cannot read
+  }
+  if (combat::characterFileContent(again, againTexts) != once) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view content(reinterpret_cast<const char*>(data) + 1, size - 1);
+  takeItems(content, data[0]);
+  writtenCharacterReadsBack(content);
+  return 0;
+}

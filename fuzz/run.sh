@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang in their own build folder and runs each
+# for a bounded time on a copy of the seed corpus. Any crash, leak, hang or
+# sanitizer report fails the script; the input that caused it is kept in the
+# build folder's artifacts/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+total_seconds="${FUZZ_SECONDS:-60}"
+targets=(item_reader handoff_files)
+
+compiler="${FUZZ_CXX:-}"
+if [ -z "$compiler" ]; then
+  for candidate in clang++ clang++-14; do
+    if command -v "$candidate" >/dev/null; then compiler="$candidate"; break; fi
+  done
+fi
+if [ -z "$compiler" ]; then
+  echo "fuzz: no clang++ found" >&2
+  exit 1
+fi
+
+cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
+cmake --build "$build"
+
+seconds=$(( total_seconds / ${#targets[@]} ))
+mkdir -p "$build/artifacts"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+summary=""
+for target in "${targets[@]}"; do
+  work="$build/corpus/$target"
+  mkdir -p "$work"
+  log="$build/$target.log"
+  # New inputs go to the working copy; the seeds in the repository stay as they are.
+  if ! "$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+      -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
+      "$work" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    echo "fuzz: $target FAILED (log: $log, input: $build/artifacts/)" >&2
+    exit 1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  summary+="$target: ${runs:-?} runs, no crash"$'\n'
+done
+printf 'fuzz: %s' "$summary"
