@@ -9,6 +9,7 @@
 //                                    with the allocations they make
 //
 // Results are printed as "name value" lines for bench/terminal_bench.py.
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -121,14 +122,24 @@ struct Memory {
   std::size_t heapInUse = 0;
 };
 
-long statusKb(const std::string& status, std::string_view field) {
+long statusKb(std::string_view status, std::string_view field) {
   const auto at = status.find(field);
-  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + field.size());
+  return at == std::string_view::npos ? -1 : std::atol(status.data() + at + field.size());
 }
 
+// Read with a buffer of its own, so that measuring takes no memory itself.
 Memory memoryNow() {
-  std::ifstream in("/proc/self/status");
-  const std::string status((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  static char buffer[8192];
+  std::size_t length = 0;
+  if (const int fd = ::open("/proc/self/status", O_RDONLY); fd >= 0) {
+    ssize_t n = 0;
+    while (length < sizeof buffer - 1 && (n = ::read(fd, buffer + length, sizeof buffer - 1 - length)) > 0) {
+      length += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  }
+  buffer[length] = '\0';
+  const std::string_view status(buffer, length);
   return {statusKb(status, "VmHWM:"), statusKb(status, "VmRSS:"), statusKb(status, "RssAnon:"), mallinfo2().uordblks};
 }
 

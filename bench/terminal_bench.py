@@ -41,6 +41,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # no cache folder in the source tree
 import vt  # noqa: E402
 
 ROWS, COLS = 25, 80
