@@ -136,7 +136,8 @@ class Terminal(unittest.TestCase):
             self.skipTest("strace cannot trace here")
         with TmuxSession(cwd=self.folder) as term:
             self.lay_files()
-            run = term.run("strace -f -qq -o /dev/null -e trace=unlink,unlinkat "
+            # LeakSanitizer cannot work under ptrace: a sanitized build would fail for that alone.
+            run = term.run("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=unlink,unlinkat "
                            "-e inject=unlink:signal=TERM:when=1 -e inject=unlinkat:signal=TERM:when=1 "
                            f"{COMBAT} /KV_COMBAT")
             self.expect_terminal_restored(term, run, 0)
