@@ -41,6 +41,6 @@ for target in "${targets[@]}"; do
     exit 1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  summary+="$target: ${runs:-?} runs, no crash"$'\n'
+  summary+="fuzz: $target: ${runs:-?} runs in ${seconds} s, no crash"$'\n'
 done
-printf 'fuzz: %s' "$summary"
+printf '%s' "$summary"
