@@ -15,7 +15,9 @@ Measured:
      encounter after it, Enter with no enemy;
   2. memory: peak resident memory of the combat game code (combat_bench) after
      100, 1000 and 100,000 encounters; of the real program in the terminal
-     after 100 and 1000 encounters; heap allocations per command-loop pass;
+     at its first, 100th and 1000th encounter; heap allocations per
+     command-loop pass (an operator new that counts, and callgrind's count of
+     the allocator's calls in the real program);
   3. start-up: time to the first full frame, beside a bare ncurses program;
   4. instructions per command-loop pass, counted by callgrind.
 
@@ -86,16 +88,23 @@ READ_SYSCALL = 0
 
 class Session:
     def __init__(self, argv, cwd):
-        self.started = time.perf_counter()
-        pid, fd = pty.fork()
-        if pid == 0:
-            try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-                os.chdir(cwd)
-                os.execve(argv[0], argv, ENV)
-            finally:
-                os._exit(127)
-        self.pid, self.fd = pid, fd
+        # posix_spawn (vfork) costs the same little for every program; the
+        # new session makes the terminal the program's controlling terminal.
+        fd, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+        name = os.ttyname(slave)
+        actions = [(os.POSIX_SPAWN_OPEN, 0, name, os.O_RDWR, 0),
+                   (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2),
+                   (os.POSIX_SPAWN_CLOSE, fd), (os.POSIX_SPAWN_CLOSE, slave)]
+        here = os.getcwd()
+        os.chdir(cwd)  # the child starts in the driver's folder
+        try:
+            self.started = time.perf_counter()
+            self.pid = os.posix_spawn(argv[0], argv, {**ENV, "PWD": cwd}, file_actions=actions, setsid=True)
+        finally:
+            os.chdir(here)
+        os.close(slave)
+        self.fd = fd
         self.term = vt.Terminal(ROWS, COLS)
         self.status = None
         self.woken_after = -1  # the program's count of sleeps when a key was sent
@@ -161,6 +170,7 @@ class Session:
                 break
             if time.perf_counter() > end:
                 raise TimeoutError(f"the program neither waited for a key nor ended; last output {bytes(out[-200:])!r}")
+        self.settled_at = time.perf_counter()  # before the emulator's own time
         self.term.feed(bytes(out))
         return bytes(out)
 
@@ -193,15 +203,17 @@ class Session:
         return fields
 
     def finish(self, deadline=30.0):
-        """Quits at the command loop (Q) and waits for the end."""
+        """Waits for the program's end (after Q); one that does not end in
+        time is stopped, and the run fails with what its screen showed."""
         end = time.perf_counter() + deadline
         while not self._exited():
-            data = self._read_available(0.01)
-            if data == b"":
-                continue
+            if self._read_available(0.01) == b"":
+                time.sleep(0.01)  # its side is closed: only the end is left
             if time.perf_counter() > end:
                 os.kill(self.pid, signal.SIGKILL)
-                end += 5
+                os.waitpid(self.pid, 0)
+                os.close(self.fd)
+                raise SystemExit(f"the program did not end; its message box showed {self.messages()}")
         os.close(self.fd)
         return self.status
 
@@ -345,7 +357,8 @@ def measure_real_memory(combat, encounters):
         session = Session([combat, TOKEN], folder)
         session.settle()
         count = 1
-        while count <= encounters:
+        marks[count] = session.memory()
+        while count < encounters:
             if session.at_weapon_question():
                 key = "N"
             elif session.at_any_key():
@@ -356,10 +369,8 @@ def measure_real_memory(combat, encounters):
             session.settle()
             if session.message(16).startswith(("YOU ARE FIGHTING", "NO BATTLE")):
                 count += 1
-                if count in (2, 100, encounters):
+                if count in (100, encounters):  # the encounter's announcement is on the screen
                     marks[count] = session.memory()
-        if not session.at_any_key() and not session.at_weapon_question():
-            pass
         session.press(" ")
         session.settle()
         session.press("Q")
@@ -374,7 +385,7 @@ def time_to_first_frame(combat, folder):
     write_hand_off(folder, max_attack=3000)
     session = Session([combat, TOKEN], folder)
     session.settle()
-    elapsed = time.perf_counter() - session.started
+    elapsed = session.settled_at - session.started
     session.press(" ")
     session.settle()
     session.press("Q")
@@ -385,7 +396,7 @@ def time_to_first_frame(combat, folder):
 def time_bare(bare, folder):
     session = Session([bare], folder)
     session.settle()
-    elapsed = time.perf_counter() - session.started
+    elapsed = session.settled_at - session.started
     session.finish()
     return elapsed
 
@@ -408,54 +419,59 @@ def measure_start(combat, bare, repetitions):
 # --- instructions and allocations, by valgrind ---
 
 
-def run_under_valgrind(tool_args, combat, keys_after, folder):
-    """The real program under valgrind: the first encounter with an enemy
-    (Enter through any that has none), then the keys in one burst, then Q."""
-    write_hand_off(folder, max_attack=3000)
-    log = os.path.join(folder, "valgrind.log")
-    session = Session(["/usr/bin/valgrind", f"--log-file={log}", *tool_args, combat, TOKEN], folder)
-    session.settle(deadline=120)
-    session.press(" ")
-    session.settle(deadline=60)
-    extra_passes = 0
-    while not session.enemy_present():
-        session.press("\r")
-        session.settle(deadline=60)
-        session.press(" ")
-        session.settle(deadline=60)
-        extra_passes += 1
-    session.press(keys_after)
-    session.settle(deadline=300)
-    session.press("Q")
-    session.finish(deadline=120)
-    with open(log) as f:
-        return f.read(), extra_passes
+ALLOCATORS = {"malloc", "calloc", "realloc", "aligned_alloc", "posix_memalign", "memalign"}
+
+
+def callgrind_counts(path):
+    """Instructions and calls of the allocator in a callgrind profile."""
+    names, allocations, callee = {}, 0, None
+    with open(path) as f:
+        text = f.read()
+    for line in text.splitlines():
+        named = re.match(r"(c?fn)=\((\d+)\)(?: (.*))?", line)
+        if named:
+            if named.group(3):
+                names[named.group(2)] = named.group(3)
+            if named.group(1) == "cfn":
+                callee = names.get(named.group(2), "")
+        elif line.startswith("calls=") and callee is not None:
+            if callee in ALLOCATORS:
+                allocations += int(line[6:].split()[0])
+            callee = None
+    instructions = int(re.search(r"^(?:summary|totals): (\d+)", text, re.M).group(1))
+    return instructions, allocations
 
 
 def callgrind_per_pass(combat, n):
-    totals = []
+    """Instructions and heap allocations of one pass of the command loop in
+    the real program, with an enemy on the screen: the counters are dumped
+    and zeroed before N passes and dumped after them, and only what runs
+    inside commandLoop is counted."""
     with tempfile.TemporaryDirectory() as folder:
-        for count in (n, 2 * n):
-            out = os.path.join(folder, "callgrind.out")
-            _, extra = run_under_valgrind(
-                ["--tool=callgrind", f"--callgrind-out-file={out}", "--toggle-collect=combat::commandLoop*"],
-                combat, "X" * count, folder)
-            with open(out) as f:
-                summary = re.search(r"^(?:summary|totals): (\d+)", f.read(), re.M)
-            totals.append((int(summary.group(1)), count + extra))
-    (i1, p1), (i2, p2) = totals
-    return (i2 - i1) / (p2 - p1)
-
-
-def allocations_per_pass(combat, n):
-    counts = []
-    with tempfile.TemporaryDirectory() as folder:
-        for count in (n, 2 * n):
-            log, extra = run_under_valgrind(["--tool=memcheck", "--leak-check=no"], combat, "X" * count, folder)
-            allocs = re.search(r"total heap usage: ([\d,]+) allocs", log)
-            counts.append((int(allocs.group(1).replace(",", "")), count + extra))
-    (a1, p1), (a2, p2) = counts
-    return (a2 - a1) / (p2 - p1)
+        write_hand_off(folder, max_attack=3000)
+        out = os.path.join(folder, "callgrind.out")
+        session = Session(["/usr/bin/valgrind", f"--log-file={folder}/valgrind.log", "--tool=callgrind",
+                           f"--callgrind-out-file={out}", "--toggle-collect=combat::commandLoop*", combat, TOKEN], folder)
+        session.settle(deadline=120)
+        session.press(" ")
+        session.settle(deadline=60)
+        while not session.enemy_present():  # Enter through encounters without an enemy
+            for key in "\r ":
+                session.press(key)
+                session.settle(deadline=60)
+        for key in "XXXXX":  # the first passes, which may still fill caches
+            session.press(key)
+            session.settle(deadline=60)
+        subprocess.run(["callgrind_control", "--zero", str(session.pid)], check=True, capture_output=True)
+        for _ in range(n):
+            session.press("X")
+            session.settle(deadline=60)
+        subprocess.run(["callgrind_control", "--dump=passes", str(session.pid)], check=True, capture_output=True)
+        session.press("Q")
+        session.finish(deadline=120)
+        dumps = sorted(name for name in os.listdir(folder) if name.startswith("callgrind.out."))
+        instructions, allocations = callgrind_counts(os.path.join(folder, dumps[0]))
+    return instructions / n, allocations / n
 
 
 def bench_program(bench, *args, tool=None):
@@ -543,15 +559,14 @@ def main():
           f"{'met' if growth <= 0 else 'MISSED'} (target: no growth)")
     marks = measure_real_memory(combat, args.terminal_encounters)
     for count, fields in sorted(marks.items()):
-        label = "first" if count == 2 else str(count - 1)
-        print(f"{'combat in the terminal, after ' + label + ' encounter' + ('s' if count > 2 else ''):44} {fields['VmHWM']:>6} kB {fields['RssAnon']:>6} kB")
+        print(f"{'combat in the terminal, at encounter ' + str(count):44} {fields['VmHWM']:>6} kB {fields['RssAnon']:>6} kB")
     passes, _ = bench_program(bench, "passes", "10000")
     per_pass = passes["pass_allocations"] / passes["passes"]
     print(f"heap allocations per command-loop pass (game code): {per_pass:g}: {'met' if per_pass == 0 else 'MISSED'} (target: none)")
     met = met and growth <= 0 and per_pass == 0
     if not args.skip_valgrind:
-        real = allocations_per_pass(combat, args.keys)
-        print(f"heap allocations per command-loop pass (combat in the terminal, memcheck): {real:g}")
+        whole_instructions, whole_allocations = callgrind_per_pass(combat, args.keys)
+        print(f"heap allocations per command-loop pass (combat in the terminal, callgrind): {whole_allocations:g}")
     print()
 
     print("Start-up")
@@ -568,8 +583,7 @@ def main():
         print("Instructions per command-loop pass of a key that is no command (callgrind)")
         game = bench_instructions_per_pass(bench, 2000)
         print(f"game code on the screen model: {game:.0f}")
-        whole = callgrind_per_pass(combat, args.keys)
-        print(f"combat in the terminal (drawing, the terminal's update, the key read): {whole:.0f}")
+        print(f"combat in the terminal (drawing, the terminal's update, the key read): {whole_instructions:.0f}")
 
     return 0 if met else 1
 

@@ -82,6 +82,31 @@ int terminalColor(int color, bool brightColors) {
   return (color >= 8 && brightColors) ? base + 8 : base;
 }
 
+// The cursor address of xterm and the ANSI terminals. Most of a full frame's
+// jumps go through it, and formatting it here costs a tenth of tiparm.
+constexpr std::string_view kAnsiCursorAddress = "\x1b[%i%p1%d;%p2%dH";
+
+// "ESC [ row ; column H" into the buffer; returns its length.
+std::size_t ansiCursorAddress(char* out, int row, int column) {
+  std::size_t length = 0;
+  const auto number = [&](int n) {
+    char digits[12];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
+    while (count > 0) out[length++] = digits[--count];
+  };
+  out[length++] = '\x1b';
+  out[length++] = '[';
+  number(row);
+  out[length++] = ';';
+  number(column);
+  out[length++] = 'H';
+  return length;
+}
+
 // A blank shows only the background, which is always black.
 bool looksSame(const Cell& a, const Cell& b) { return a.ch == b.ch && (a.ch == U' ' || a.color == b.color); }
 
@@ -138,14 +163,19 @@ void CursesTerminal::takeScreen() {
   }
   leaveok(stdscr, TRUE);
   strings_.cursorAddress = capability("cup");
-  strings_.foreground = capability("setaf");
-  strings_.background = capability("setab");
+  strings_.ansiCursorAddress = strings_.cursorAddress != nullptr && strings_.cursorAddress == kAnsiCursorAddress;
+  const char* foreground = capability("setaf");
+  const char* background = capability("setab");
+  if (has_colors() && foreground != nullptr && background != nullptr) {
+    for (int color = 0; color < 16; ++color) strings_.colors[color] = tiparm(foreground, terminalColor(color, brightColors_));
+    strings_.black = tiparm(background, COLOR_BLACK);
+  }
   strings_.bold = capability("bold");
   strings_.normal = capability("sgr0");
   // Without the newline glitch a write into the last cell scrolls the screen.
   strings_.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   painter_ = utf8_ && strings_.cursorAddress != nullptr && strings_.normal != nullptr &&
-             (!has_colors() || (strings_.foreground != nullptr && strings_.background != nullptr));
+             (!has_colors() || !strings_.black.empty());
   out_.reserve(16384);  // a full frame, so that no update takes memory
   active_ = true;
   shownValid_ = false;
@@ -211,6 +241,9 @@ void CursesTerminal::handBackToCurses() {
 }
 
 void CursesTerminal::paint(const Screen& screen) {
+  // The value redraw before every key changes no cell when nothing happened.
+  if (shownValid_ && screen.revision() == shownRevision_) return;
+  shownRevision_ = screen.revision();
   out_.clear();
   if (!shownValid_) {
     // Curses clears the terminal (and sends what it still holds: the modes,
@@ -220,7 +253,7 @@ void CursesTerminal::paint(const Screen& screen) {
     shown_.fill(Cell{});
     paintRow_ = paintColumn_ = paintColor_ = -1;
     paintBold_ = false;
-    if (has_colors()) out_ += tiparm(strings_.background, COLOR_BLACK);
+    out_ += strings_.black;
   }
   const int rows = std::min(screen.rows(), LINES);
   for (int row = 1; row <= rows; ++row) {
@@ -250,9 +283,12 @@ void CursesTerminal::paint(const Screen& screen) {
 // shorter than the jump and needs no colour.
 void CursesTerminal::paintCursor(const Screen& screen, int row, int column) {
   if (row == paintRow_ && column == paintColumn_) return;
-  const char* jump = tiparm(strings_.cursorAddress, row - 1, column - 1);
+  char ansi[32];
+  const std::string_view jump = strings_.ansiCursorAddress
+                                    ? std::string_view(ansi, ansiCursorAddress(ansi, row, column))
+                                    : std::string_view(tiparm(strings_.cursorAddress, row - 1, column - 1));
   if (row == paintRow_ && column > paintColumn_ && paintColumn_ > 0) {
-    const std::size_t jumpLength = std::strlen(jump);
+    const std::size_t jumpLength = jump.size();
     std::size_t gapLength = 0;
     bool sameColor = true;
     for (int c = paintColumn_; c < column && sameColor && gapLength < jumpLength; ++c) {
@@ -279,13 +315,13 @@ void CursesTerminal::paintColor(int color) {
   if (paintBold_ && !bold) {
     out_ += strings_.normal;
     paintBold_ = false;
-    if (has_colors()) out_ += tiparm(strings_.background, COLOR_BLACK);
+    out_ += strings_.black;
   }
   if (bold && !paintBold_ && strings_.bold != nullptr) {
     out_ += strings_.bold;
     paintBold_ = true;
   }
-  if (has_colors()) out_ += tiparm(strings_.foreground, terminalColor(color, brightColors_));
+  out_ += strings_.colors[color];
   paintColor_ = color;
 }
 

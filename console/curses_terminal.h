@@ -58,17 +58,20 @@ class CursesTerminal final : public Backend {
   // What the terminal shows now, to send only the cells that changed.
   std::array<Cell, Screen::kColumns * Screen::kMaxRows> shown_{};
   bool shownValid_ = false;
-  // The painter's terminal strings (from terminfo), the bytes of one update,
-  // and where the terminal's cursor and colour stand (-1: not known).
+  // The painter's terminal strings (from terminfo, the colours made once),
+  // the bytes of one update, and where the terminal's cursor and colour
+  // stand (-1: not known).
   struct Strings {
     const char* cursorAddress = nullptr;
-    const char* foreground = nullptr;
-    const char* background = nullptr;
+    bool ansiCursorAddress = false;  // "ESC [ row ; column H", made without terminfo's interpreter
+    std::array<std::string, 16> colors;  // the foreground of each of the game's colours
+    std::string black;                   // the background
     const char* bold = nullptr;
     const char* normal = nullptr;
     bool lastCellScrolls = false;
   };
   bool painter_ = false;
+  std::uint64_t shownRevision_ = 0;  // the screen's revision when it was last painted
   Strings strings_;
   std::string out_;
   int paintRow_ = -1;

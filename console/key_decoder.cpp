@@ -46,9 +46,12 @@ void KeyDecoder::timeout() {
 }
 
 std::optional<int> KeyDecoder::next() {
-  if (keys_.empty()) return std::nullopt;
-  const int key = keys_.front();
-  keys_.pop_front();
+  if (taken_ == keys_.size()) return std::nullopt;
+  const int key = keys_[taken_++];
+  if (taken_ == keys_.size()) {
+    keys_.clear();
+    taken_ = 0;
+  }
   return key;
 }
 

@@ -15,10 +15,10 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console {
 
@@ -34,7 +34,7 @@ class KeyDecoder {
   bool waiting() const { return state_ != State::Ground; }
   // The next key, oldest first.
   std::optional<int> next();
-  std::size_t keysReady() const { return keys_.size(); }
+  std::size_t keysReady() const { return keys_.size() - taken_; }
 
  private:
   enum class State { Ground, Escape, Csi, Ss3, MouseX10, Utf8, Paste };
@@ -51,7 +51,10 @@ class KeyDecoder {
   State state_ = State::Ground;
   std::string sequence_;     // the parameter bytes of a CSI sequence, or the paste's last bytes
   int remaining_ = 0;        // continuation bytes of UTF-8, or the bytes of an X10 mouse report
-  std::deque<int> keys_;
+  // Keys decoded and not yet taken, from taken_ on. Emptied, not freed, once
+  // all are taken, so that the keys of a long run take no new memory.
+  std::vector<int> keys_;
+  std::size_t taken_ = 0;
 };
 
 }  // namespace console
