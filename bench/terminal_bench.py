@@ -4,8 +4,9 @@
 The real `combat` binary runs in a pseudo-terminal of 80 by 25 with
 TERM=xterm-256color, started in a folder of hand-off files written for a fixed
 character. Between keys the driver reads everything the program writes until
-the program waits for the next key (it sits in poll() on its input with no
-time-out and nothing more is on the way). The bytes go through a small
+the program has taken the key and waits for the next one (it has slept again
+and sits in poll() on its input with no time-out, and nothing more is on the
+way). The bytes go through a small
 terminal emulator (vt.py), so that each key's output can be set beside the
 least that its change of screen needs.
 
@@ -18,7 +19,8 @@ Measured:
      at its first, 100th and 1000th encounter; heap allocations per
      command-loop pass (an operator new that counts, and callgrind's count of
      the allocator's calls in the real program);
-  3. start-up: time to the first full frame, beside a bare ncurses program;
+  3. start-up: from the start to the last byte of the first full frame,
+     beside a bare ncurses program's start to its last byte, in pairs;
   4. instructions per command-loop pass, counted by callgrind.
 
 The enemy depends on the clock, so every run meets other enemies; the driver
@@ -108,6 +110,7 @@ class Session:
         self.term = vt.Terminal(ROWS, COLS)
         self.status = None
         self.woken_after = -1  # the program's count of sleeps when a key was sent
+        self.last_output_at = None
 
     def _read_available(self, timeout):
         ready, _, _ = select.select([self.fd], [], [], timeout)
@@ -159,18 +162,19 @@ class Session:
         while True:
             data = self._read_available(0.0002)
             if data:
+                self.last_output_at = time.perf_counter()
                 out += data
                 continue
             if self._exited():
                 while (data := self._read_available(0.01)):
+                    self.last_output_at = time.perf_counter()
                     out += data
                 break
-            if (self._waiting_for_key() and self._sleeps() > self.woken_after
+            if (self._waiting_for_key() and (self.woken_after < 0 or self._sleeps() > self.woken_after)
                     and self._read_available(0) is None):
                 break
             if time.perf_counter() > end:
                 raise TimeoutError(f"the program neither waited for a key nor ended; last output {bytes(out[-200:])!r}")
-        self.settled_at = time.perf_counter()  # before the emulator's own time
         self.term.feed(bytes(out))
         return bytes(out)
 
@@ -294,8 +298,8 @@ def measure_bytes(combat, want_kills, max_encounters):
         session = Session([combat, TOKEN], folder)
         data = session.settle()
         after = session.term.snapshot()
-        blank = [[(" ", vt.DEFAULT)] * COLS for _ in range(ROWS)]
-        samples.add("first", data, first_frame_least(after), vt.differing_cells(blank, after))
+        cleared = [[(" ", (None, 0, frozenset()))] * COLS for _ in range(ROWS)]
+        samples.add("first", data, first_frame_least(after), vt.differing_cells(cleared, after))
         check_frame(session.term)
 
         encounters = 1
@@ -385,7 +389,7 @@ def time_to_first_frame(combat, folder):
     write_hand_off(folder, max_attack=3000)
     session = Session([combat, TOKEN], folder)
     session.settle()
-    elapsed = session.settled_at - session.started
+    elapsed = session.last_output_at - session.started  # the frame's last byte
     session.press(" ")
     session.settle()
     session.press("Q")
@@ -396,7 +400,7 @@ def time_to_first_frame(combat, folder):
 def time_bare(bare, folder):
     session = Session([bare], folder)
     session.settle()
-    elapsed = session.settled_at - session.started
+    elapsed = session.last_output_at - session.started  # the last byte, as it ends the screen
     session.finish()
     return elapsed
 
@@ -533,10 +537,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, help="the build folder with combat/combat and bench/")
     parser.add_argument("--kills", type=int, default=6, help="kills to see in the byte count")
-    parser.add_argument("--starts", type=int, default=40, help="start-up repetitions")
+    parser.add_argument("--starts", type=int, default=200, help="start-up pairs (combat, then the bare program)")
     parser.add_argument("--encounters", type=int, default=100000, help="encounters of the game code's memory run")
     parser.add_argument("--terminal-encounters", type=int, default=1000, help="encounters of the real program's memory run")
-    parser.add_argument("--keys", type=int, default=500, help="N of the N and 2N key runs under valgrind")
+    parser.add_argument("--keys", type=int, default=300, help="command-loop passes counted by callgrind")
     parser.add_argument("--skip-valgrind", action="store_true")
     args = parser.parse_args()
 
@@ -569,13 +573,14 @@ def main():
         print(f"heap allocations per command-loop pass (combat in the terminal, callgrind): {whole_allocations:g}")
     print()
 
-    print("Start-up")
+    print("Start-up: the last byte of combat's first full frame, beside a bare ncurses program's last byte")
     combat_times, bare_times, ratios = measure_start(combat, bare, args.starts)
     ratio = median(ratios)
-    print(f"combat to its first full frame: {median(combat_times) * 1000:.2f} ms (median of {len(combat_times)})")
-    print(f"bare ncurses program, start to end: {median(bare_times) * 1000:.2f} ms")
-    print(f"ratio (median of the pairs): {ratio:.2f} (min {min(ratios):.2f}, max {max(ratios):.2f}): "
-          f"{'met' if ratio <= 1.5 else 'MISSED'} (target <= 1.5)")
+    quartiles = statistics.quantiles(ratios, n=4)
+    print(f"combat to its first full frame: {median(combat_times) * 1000:.2f} ms (median of {len(combat_times)}; fastest {min(combat_times) * 1000:.2f})")
+    print(f"bare ncurses program, start to end: {median(bare_times) * 1000:.2f} ms (fastest {min(bare_times) * 1000:.2f})")
+    print(f"ratio, median of the pairs: {ratio:.2f} (quartiles {quartiles[0]:.2f} to {quartiles[2]:.2f}; "
+          f"fastest to fastest {min(combat_times) / min(bare_times):.2f}): {'met' if ratio <= 1.5 else 'MISSED'} (target <= 1.5)")
     met = met and ratio <= 1.5
     print()
 

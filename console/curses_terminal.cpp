@@ -172,6 +172,7 @@ void CursesTerminal::takeScreen() {
   }
   strings_.bold = capability("bold");
   strings_.normal = capability("sgr0");
+  strings_.clear = capability("clear");
   // Without the newline glitch a write into the last cell scrolls the screen.
   strings_.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   painter_ = utf8_ && strings_.cursorAddress != nullptr && strings_.normal != nullptr &&
@@ -246,14 +247,18 @@ void CursesTerminal::paint(const Screen& screen) {
   shownRevision_ = screen.revision();
   out_.clear();
   if (!shownValid_) {
-    // Curses clears the terminal (and sends what it still holds: the modes,
-    // the hidden cursor); every cell then differs from a blank one.
-    clearok(curscr, TRUE);
-    refresh();
+    // A clear in black; every cell then differs from a blank one. Curses has
+    // sent its modes already (curs_set flushes them).
     shown_.fill(Cell{});
     paintRow_ = paintColumn_ = paintColor_ = -1;
     paintBold_ = false;
     out_ += strings_.black;
+    if (strings_.clear != nullptr) {
+      out_ += strings_.clear;
+    } else {
+      clearok(curscr, TRUE);
+      refresh();
+    }
   }
   const int rows = std::min(screen.rows(), LINES);
   for (int row = 1; row <= rows; ++row) {

@@ -68,6 +68,7 @@ class CursesTerminal final : public Backend {
     std::string black;                   // the background
     const char* bold = nullptr;
     const char* normal = nullptr;
+    const char* clear = nullptr;
     bool lastCellScrolls = false;
   };
   bool painter_ = false;
