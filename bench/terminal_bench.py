@@ -195,7 +195,9 @@ class Session:
         wrong = [(r + 1, c + 1) for r in range(ROWS) for c in range(COLS)
                  if vt.cell_key(before[r][c]) != vt.cell_key(after[r][c])]
         if wrong:
-            raise SystemExit(f"the updates left {len(wrong)} cells unlike a full repaint, first at {wrong[0]}")
+            r, c = wrong[0]
+            raise SystemExit(f"the updates left {len(wrong)} cells unlike a full repaint, first at {wrong[0]}: "
+                             f"{before[r - 1][c - 1]} where the repaint shows {after[r - 1][c - 1]}")
 
     def memory(self):
         fields = {}

@@ -76,6 +76,30 @@ const char* capability(const char* name) {
   return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
 }
 
+// Terminfo strings may ask for padding ("$<50>"), a delay for terminals of
+// long ago that no terminal of today needs; it is left out. Writes at most
+// `room` bytes and returns how many.
+std::size_t withoutPadding(const char* text, char* out, std::size_t room) {
+  std::size_t length = 0;
+  for (const char* p = text; *p != '\0' && length < room; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out[length++] = *p;
+  }
+  return length;
+}
+
+std::string withoutPadding(const char* text) {
+  if (text == nullptr) return {};
+  char buffer[256];
+  return std::string(buffer, withoutPadding(text, buffer, sizeof buffer));
+}
+
 // The terminal colour of one of the game's colours.
 int terminalColor(int color, bool brightColors) {
   const int base = kAnsiOfText[color % 8];
@@ -167,15 +191,17 @@ void CursesTerminal::takeScreen() {
   const char* foreground = capability("setaf");
   const char* background = capability("setab");
   if (has_colors() && foreground != nullptr && background != nullptr) {
-    for (int color = 0; color < 16; ++color) strings_.colors[color] = tiparm(foreground, terminalColor(color, brightColors_));
-    strings_.black = tiparm(background, COLOR_BLACK);
+    for (int color = 0; color < 16; ++color) {
+      strings_.colors[color] = withoutPadding(tiparm(foreground, terminalColor(color, brightColors_)));
+    }
+    strings_.black = withoutPadding(tiparm(background, COLOR_BLACK));
   }
-  strings_.bold = capability("bold");
-  strings_.normal = capability("sgr0");
-  strings_.clear = capability("clear");
+  strings_.bold = withoutPadding(capability("bold"));
+  strings_.normal = withoutPadding(capability("sgr0"));
+  strings_.clear = withoutPadding(capability("clear"));
   // Without the newline glitch a write into the last cell scrolls the screen.
   strings_.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
-  painter_ = utf8_ && strings_.cursorAddress != nullptr && strings_.normal != nullptr &&
+  painter_ = utf8_ && strings_.cursorAddress != nullptr && !strings_.normal.empty() &&
              (!has_colors() || !strings_.black.empty());
   out_.reserve(16384);  // a full frame, so that no update takes memory
   active_ = true;
@@ -253,7 +279,7 @@ void CursesTerminal::paint(const Screen& screen) {
     paintRow_ = paintColumn_ = paintColor_ = -1;
     paintBold_ = false;
     out_ += strings_.black;
-    if (strings_.clear != nullptr) {
+    if (!strings_.clear.empty()) {
       out_ += strings_.clear;
     } else {
       clearok(curscr, TRUE);
@@ -276,6 +302,7 @@ void CursesTerminal::paint(const Screen& screen) {
   }
   if (paintBold_) {  // curses believes the attributes normal between updates
     out_ += strings_.normal;
+    out_ += strings_.black;  // blanks are written without a colour: the background must stay black
     paintBold_ = false;
     paintColor_ = -1;
   }
@@ -288,10 +315,11 @@ void CursesTerminal::paint(const Screen& screen) {
 // shorter than the jump and needs no colour.
 void CursesTerminal::paintCursor(const Screen& screen, int row, int column) {
   if (row == paintRow_ && column == paintColumn_) return;
-  char ansi[32];
-  const std::string_view jump = strings_.ansiCursorAddress
-                                    ? std::string_view(ansi, ansiCursorAddress(ansi, row, column))
-                                    : std::string_view(tiparm(strings_.cursorAddress, row - 1, column - 1));
+  char buffer[64];
+  const std::size_t length = strings_.ansiCursorAddress
+                                 ? ansiCursorAddress(buffer, row, column)
+                                 : withoutPadding(tiparm(strings_.cursorAddress, row - 1, column - 1), buffer, sizeof buffer);
+  const std::string_view jump(buffer, length);
   if (row == paintRow_ && column > paintColumn_ && paintColumn_ > 0) {
     const std::size_t jumpLength = jump.size();
     std::size_t gapLength = 0;
@@ -322,7 +350,7 @@ void CursesTerminal::paintColor(int color) {
     paintBold_ = false;
     out_ += strings_.black;
   }
-  if (bold && !paintBold_ && strings_.bold != nullptr) {
+  if (bold && !paintBold_ && !strings_.bold.empty()) {
     out_ += strings_.bold;
     paintBold_ = true;
   }

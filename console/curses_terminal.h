@@ -66,9 +66,9 @@ class CursesTerminal final : public Backend {
     bool ansiCursorAddress = false;  // "ESC [ row ; column H", made without terminfo's interpreter
     std::array<std::string, 16> colors;  // the foreground of each of the game's colours
     std::string black;                   // the background
-    const char* bold = nullptr;
-    const char* normal = nullptr;
-    const char* clear = nullptr;
+    std::string bold;
+    std::string normal;
+    std::string clear;
     bool lastCellScrolls = false;
   };
   bool painter_ = false;
