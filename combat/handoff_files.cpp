@@ -92,8 +92,9 @@ std::string gameDataContent(const HandOff& handOff) {
   return out.content();
 }
 
-void readCharacterFile(std::string_view content, Character& character, HandOff& handOff) {
-  ItemReader in(content, std::string(kCharacterFile));
+void readCharacterFile(std::string_view content, Character& character, HandOff& handOff,
+                       std::string_view fileName) {
+  ItemReader in(content, std::string(fileName));
   Character read;
   HandOff texts = handOff;
   readCharacterLines(in, read);

@@ -39,8 +39,10 @@ void readGameData(std::string_view content, HandOff& handOff);
 std::string gameDataContent(const HandOff& handOff);
 
 // CHARACTR.BAK: the character in seven lines, then classCode, separatorText
-// and gameText3, then the eleven switches.
-void readCharacterFile(std::string_view content, Character& character, HandOff& handOff);
+// and gameText3, then the eleven switches. Errors name `fileName`, for a copy
+// kept under another name.
+void readCharacterFile(std::string_view content, Character& character, HandOff& handOff,
+                       std::string_view fileName = kCharacterFile);
 std::string characterFileContent(const Character& character, const HandOff& handOff);
 
 // OPTIONS.DAT: the next step as one text item.

@@ -32,14 +32,11 @@ void keepCharacter(const Launcher& l) { l.files.replace(combat::kCharacterFile, 
 bool readCharacter(const console::FileStore& files, std::string_view name, FolderState& state) {
   try {
     state.handOff = freshHandOff();
-    combat::readCharacterFile(files.read(name), state.character, state.handOff);
+    combat::readCharacterFile(files.read(name), state.character, state.handOff, name);
     return true;
   } catch (const console::FatalError& error) {
     state.found = Found::Unreadable;
     state.problem = error.what();
-    // The reader names the layout's file; say which file it really was.
-    const std::size_t at = state.problem.find(": " + error.file);
-    if (at != std::string::npos) state.problem.replace(at + 2, error.file.size(), name);
     return false;
   }
 }
