@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <string>
 #include <string_view>
@@ -27,9 +25,11 @@
 #include "combat/game_state.h"
 #include "combat/handoff_files.h"
 #include "combat/start_up.h"
+#include "combat/tests/combat_fixture.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/headless.h"
+#include "tests/support/temp_folder.h"
 
 // --- every heap allocation of the program is counted ---
 
@@ -64,52 +64,18 @@ constexpr std::string_view kToken = "/KV_COMBAT";
 constexpr char kNoCommand = 'X';
 constexpr float kStartClock = 43200.25f;  // noon: its first encounter has an enemy
 
-// A game folder of its own, removed at the end.
-struct GameFolder {
-  GameFolder() {
-    char pattern[] = "/tmp/combat-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
-      std::perror("mkdtemp");
-      std::exit(1);
-    }
-    path = pattern;
-  }
-  ~GameFolder() { std::filesystem::remove_all(path); }
-  void write(std::string_view name, const std::string& content) const {
-    std::ofstream(path / std::string(name), std::ios::binary) << content;
-  }
-  std::filesystem::path path;
-};
-
 // A strong level-10 warrior; the enemies of levels 6 to 19 all come. With
 // switch 1 on the enemy never hits, so the character lives through any run.
-void writeHandOff(const GameFolder& folder, bool enemyMisses, float maxAttack) {
-  combat::HandOff h;
-  h.cfgText1 = "VORNAL";
-  h.videoChoice = "2";
-  h.cfgText3 = "1.01";
-  h.separatorText = "/";
-  h.gameText2 = "G2";
-  h.gameText3 = "G3";
-  h.gameText4 = "G4";
-  h.switches.fill("OFF");
+void writeHandOff(const testing_support::TempFolder& folder, bool enemyMisses, float maxAttack) {
+  combat::HandOff h = testing_support::sampleHandOff();
   if (enemyMisses) h.switches[0] = "ON";
-  combat::Character c;
-  c.name = "ARWEN";
-  c.className = "WARRIOR";
+  combat::Character c = testing_support::sampleCharacter();
   c.level = 10;
-  c.experience = 0;
-  c.gold = 100;
   c.hp = 999999;
   c.maxHp = 999999;
   c.strength = 30;
-  c.intelligence = 8;
   c.agility = 20;
-  c.luck = 7;
-  c.weaponName = "LONG SWORD";
-  c.weaponAttack = 12;
   c.maxAttack = maxAttack;
-  c.classCode = "1";
   folder.write(combat::kConfigFile, combat::configurationContent(h));
   folder.write(combat::kGameDataFile, combat::gameDataContent(h));
   folder.write(combat::kCharacterFile, combat::characterFileContent(c, h));
@@ -162,11 +128,11 @@ bool showsWeaponQuestion(const console::Screen& screen) {
 // Fights every enemy, declines every weapon, goes on at once when no enemy
 // came, and counts encounters until it has seen enough.
 int memoryRun(unsigned long long encounters) {
-  GameFolder folder;
+  testing_support::TempFolder folder;
   writeHandOff(folder, true, 60000);
   console::Headless keys;
   console::Console screen(keys);
-  const console::FileStore files(folder.path);
+  const console::FileStore files(folder.path());
   combat::Game game(screen, files);
   float clock = kStartClock;
   keys.setClock(clock);
@@ -210,11 +176,11 @@ int memoryRun(unsigned long long encounters) {
 // An encounter with an enemy, its announcement read, then N passes of a key
 // that is no command. The allocations of the passes alone are counted.
 int passesRun(unsigned long long n) {
-  GameFolder folder;
+  testing_support::TempFolder folder;
   writeHandOff(folder, false, 3000);
   console::Headless keys;
   console::Console screen(keys);
-  const console::FileStore files(folder.path);
+  const console::FileStore files(folder.path());
   combat::Game game(screen, files);
   keys.setClock(kStartClock);
 
