@@ -5,6 +5,7 @@
 #include <array>
 
 #include "combat_screen.h"
+#include "console/text.h"
 #include "leaving_combat.h"
 #include "melee.h"
 #include "spells.h"
@@ -28,15 +29,13 @@ constexpr std::array<Command, 7> kCommands = {{
     {'Q', quitGame},
 }};
 
-char upperKey(char key) { return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key; }
-
 }  // namespace
 
 Step commandLoop(Game& game) {
   drawValues(game);
   game.menuKey = game.console.readKey();
   if (game.menuKey == console::kEnter && !game.enemy.present()) return Step::EncounterStart;
-  const char key = upperKey(game.menuKey);
+  const char key = console::upperCase(game.menuKey);
   for (const Command& command : kCommands) {
     if (command.key == key) return command.run(game);
   }

@@ -180,7 +180,7 @@ const PageLine* lineForKey(const Page& page, char key) {
   return nullptr;
 }
 
-bool isM(char key) { return console::upperCase(std::string_view(&key, 1)) == "M"; }
+bool isM(char key) { return console::upperCase(key) == 'M'; }
 
 // --- The notices ---
 

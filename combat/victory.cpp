@@ -89,9 +89,9 @@ void weaponFind(Game& game) {
   writeMessage(game, 20, "DO YOU WANT IT? (Y/N)");
   for (;;) {
     game.anyKey = game.console.readKey();
-    const std::string answer = console::upperCase(std::string_view(&game.anyKey, 1));
-    if (answer == "N") return;
-    if (answer == "Y") break;
+    const char answer = console::upperCase(game.anyKey);
+    if (answer == 'N') return;
+    if (answer == 'Y') break;
   }
   Character& c = game.character;
   c.weaponName = game.enemy.weaponName;

@@ -9,6 +9,8 @@ namespace console {
 
 // a to z become A to Z; every other byte stays as it is.
 std::string upperCase(std::string_view text);
+// The same for one key.
+char upperCase(char key);
 
 // The program's arguments joined by single blanks, leading blanks dropped,
 // a to z upper-cased, trailing blanks kept.

@@ -162,7 +162,7 @@ Stage menu(Launcher& l) {
   for (;;) {
     const char key = l.out.readKey();
     if (key == console::kEsc) return Stage::End;
-    switch (screens::upperKey(key)) {
+    switch (console::upperCase(key)) {
       case 'N': return Stage::NewCharacter;
       case 'L':
         if (canLoad) return loadSavedGame(l);

@@ -35,7 +35,4 @@ std::string printable(std::string_view text);
 // Splits text into lines of at most `width` characters, at blanks where it can.
 std::vector<std::string> wrap(std::string_view text, std::size_t width);
 
-// a to z become A to Z.
-char upperKey(char key);
-
 }  // namespace zuvav::screens

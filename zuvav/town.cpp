@@ -8,6 +8,7 @@
 #include "combat/combat_screen.h"
 #include "combat/victory.h"
 #include "console/number_text.h"
+#include "console/text.h"
 #include "screens.h"
 
 namespace zuvav {
@@ -105,7 +106,7 @@ TownExit visitTown(console::Console& out, combat::Character& c, std::string_view
     drawTown(out, c, separator, message);
     const char key = out.readKey();
     if (key == console::kEsc) return TownExit::Quit;
-    switch (screens::upperKey(key)) {
+    switch (console::upperCase(key)) {
       case 'R':
         rest(c);
         keep();

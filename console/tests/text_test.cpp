@@ -7,6 +7,9 @@ namespace {
 
 TEST(Text, UpperCaseChangesOnlyAToZ) {
   EXPECT_EQ(console::upperCase("/kv_Combat 1?é"), "/KV_COMBAT 1?é");
+  EXPECT_EQ(console::upperCase('m'), 'M');
+  EXPECT_EQ(console::upperCase('{'), '{');  // the byte after z
+  EXPECT_EQ(console::upperCase('\x1B'), '\x1B');
 }
 
 TEST(Text, CommandLineJoinsDropsLeadingBlanksUpperCasesKeepsTrailing) {
