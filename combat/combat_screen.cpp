@@ -9,20 +9,7 @@
 namespace combat {
 namespace {
 
-// Code page 437 frame characters.
-enum : unsigned char {
-  kDownLeft = 187,   // ╗
-  kUpLeft = 188,     // ╝
-  kUpRight = 200,    // ╚
-  kDownRight = 201,  // ╔
-  kVertical = 186,   // ║
-  kHorizontal = 205, // ═
-  kTeeDown = 203,    // ╦
-  kTeeUp = 202,      // ╩
-  kTeeRight = 204,   // ╠
-  kTeeLeft = 185,    // ╣
-  kCross = 206,      // ╬
-};
+using namespace console::box;
 
 // One run of a frame character: columns first to last.
 struct Run {
@@ -82,15 +69,15 @@ struct Label {
 };
 
 constexpr std::array<Label, 9> kMenuAndTitles = {{
-    {14, 18, color::kLightBlue, "MENU OPTIONS"},
-    {14, 55, color::kLightBlue, "MESSAGE BOX"},
-    {16, 16, color::kLightCyan, "(F) FIGHT"},
-    {17, 16, color::kLightCyan, "(C) CAST SPELL"},
-    {18, 16, color::kLightCyan, "(V) VIEW STATS"},
-    {19, 16, color::kLightCyan, "(T) ENTER TOWN"},
-    {20, 16, color::kLightCyan, "(R) RUN AWAY"},
-    {21, 16, color::kLightCyan, "(S) SAVE GAME"},
-    {22, 16, color::kBrightWhite, "(Q) QUIT GAME"},
+    {14, 18, console::color::kLightBlue, "MENU OPTIONS"},
+    {14, 55, console::color::kLightBlue, "MESSAGE BOX"},
+    {16, 16, console::color::kLightCyan, "(F) FIGHT"},
+    {17, 16, console::color::kLightCyan, "(C) CAST SPELL"},
+    {18, 16, console::color::kLightCyan, "(V) VIEW STATS"},
+    {19, 16, console::color::kLightCyan, "(T) ENTER TOWN"},
+    {20, 16, console::color::kLightCyan, "(R) RUN AWAY"},
+    {21, 16, console::color::kLightCyan, "(S) SAVE GAME"},
+    {22, 16, console::color::kBrightWhite, "(Q) QUIT GAME"},
 }};
 
 // Where one panel puts its labels and values; the two panels differ only in
@@ -148,26 +135,26 @@ void pointsLine(Game& game, float current, float maximum) {
 void drawPanel(Game& game, const PanelLayout& at, const PanelValues& v) {
   console::Console& out = game.console;
   const int valueColumn = at.labelColumn + 7;
-  out.setColor(color::kLightRed);
+  out.setColor(console::color::kLightRed);
   writeAt(out, 2, at.labelColumn, "NAME:  ");
   writeAt(out, 3, at.labelColumn, "CLASS: ");
   writeAt(out, 4, at.labelColumn, "LEVEL:");
-  out.setColor(color::kBrightWhite);
+  out.setColor(console::color::kBrightWhite);
   writeAt(out, 2, valueColumn, v.name);
   writeAt(out, 3, valueColumn, v.className);
   numberAt(out, 4, valueColumn - 1, v.level);
-  out.setColor(color::kLightCyan);
+  out.setColor(console::color::kLightCyan);
   writeAt(out, 6, at.experienceColumn, "EXPERIENCE:");
-  out.setColor(color::kBrightWhite);
+  out.setColor(console::color::kBrightWhite);
   numberAt(out, 6, at.experienceColumn + 11, v.experience);
-  out.setColor(color::kYellow);
+  out.setColor(console::color::kYellow);
   writeAt(out, 6, at.goldColumn, "GOLD:");
-  out.setColor(color::kBrightWhite);
+  out.setColor(console::color::kBrightWhite);
   numberAt(out, 6, at.goldColumn + 5, v.gold);
-  out.setColor(color::kLightGreen);
+  out.setColor(console::color::kLightGreen);
   writeAt(out, 7, at.weaponColumn, "WEAPON:  ");
   out.writeText(v.weaponName);
-  out.setColor(color::kBrightWhite);
+  out.setColor(console::color::kBrightWhite);
   writeAt(out, 8, at.pointsColumn, "HP  ");
   pointsLine(game, v.hp, v.maxHp);
   writeAt(out, 9, at.pointsColumn, "SP  ");
@@ -185,12 +172,12 @@ void drawPanel(Game& game, const PanelLayout& at, const PanelValues& v) {
 // The value fields of one panel, each followed by its place on the row.
 void drawPanelValues(Game& game, const PanelLayout& at, const PanelValues& v) {
   console::Console& out = game.console;
-  out.setColor(color::kBrightWhite);
+  out.setColor(console::color::kBrightWhite);
   numberAt(out, 6, at.experienceColumn + 11, v.experience);
   numberAt(out, 6, at.goldColumn + 5, v.gold);
-  out.setColor(color::kLightGreen);
+  out.setColor(console::color::kLightGreen);
   writeAt(out, 7, at.weaponColumn + 9, v.weaponName);
-  out.setColor(color::kBrightWhite);
+  out.setColor(console::color::kBrightWhite);
   out.moveCursor(8, at.pointsColumn + 4);
   pointsLine(game, v.hp, v.maxHp);
   out.moveCursor(9, at.pointsColumn + 4);
@@ -229,7 +216,7 @@ void blankFields(Game& game, const std::array<Field, N>& fields) {
 
 void drawFrame(Game& game) {
   console::Console& out = game.console;
-  out.setColor(color::kLightGrey);
+  out.setColor(console::color::kLightGrey);
   out.clearScreen();
   for (int row = 1; row <= static_cast<int>(kFrame.size()); ++row) {
     out.moveCursor(row, kFrameFirstColumn);
@@ -253,7 +240,7 @@ void drawValues(Game& game) {
 
 void drawEnemyHeading(Game& game) {
   console::Console& out = game.console;
-  out.setColor(color::kBrightWhite);
+  out.setColor(console::color::kBrightWhite);
   writeAt(out, 2, kEnemyPanel.labelColumn + 7, game.enemy.name);
   writeAt(out, 3, kEnemyPanel.labelColumn + 7, game.enemy.className);
   numberAt(out, 4, kEnemyPanel.labelColumn + 6, game.enemy.level);
@@ -276,14 +263,14 @@ void startMessage(Game& game, int row, int colorNumber) {
 }
 
 void pressAnyKey(Game& game, int row) {
-  game.console.setColor(color::kBrightWhite);
+  game.console.setColor(console::color::kBrightWhite);
   writeMessage(game, row, "PRESS ANY KEY");
   game.anyKey = game.console.readKey();
 }
 
 void notice(Game& game, std::string_view text) {
   clearMessageBox(game);
-  startMessage(game, kMessageFirstRow, color::kLightRed);
+  startMessage(game, kMessageFirstRow, console::color::kLightRed);
   game.console.writeText(text);
   pressAnyKey(game, 18);
 }

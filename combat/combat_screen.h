@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "console/vocabulary.h"
 #include "game_state.h"
 
 namespace combat {
@@ -14,17 +15,6 @@ namespace combat {
 inline constexpr int kMessageColumn = 47;
 inline constexpr int kMessageFirstRow = 16;
 inline constexpr int kMessageLastRow = 21;
-
-// The colours of the game, by their standard text-colour numbers.
-namespace color {
-inline constexpr int kLightGrey = 7;
-inline constexpr int kLightBlue = 9;
-inline constexpr int kLightGreen = 10;
-inline constexpr int kLightCyan = 11;
-inline constexpr int kLightRed = 12;
-inline constexpr int kYellow = 14;
-inline constexpr int kBrightWhite = 15;
-}  // namespace color
 
 // Colour 7, clear the screen, then the 23 frame rows. The colour stays 7.
 void drawFrame(Game& game);

@@ -12,13 +12,13 @@ void switchOffAfterDefeat(HandOff& handOff) {
 
 Step characterKilled(Game& game) {
   clearMessageBox(game);
-  startMessage(game, 16, color::kLightRed);
+  startMessage(game, 16, console::color::kLightRed);
   game.console.writeText("YOU HAVE BEEN KILLED!");
   writeMessage(game, 17, "TIME TO MEET THE REAPER!");
   pressAnyKey(game, 19);
 
   clearMessageBox(game);
-  startMessage(game, 16, color::kLightRed);
+  startMessage(game, 16, console::color::kLightRed);
   game.console.writeText("YOU PATHETIC ");
   game.console.writeText(game.character.className);
   writeMessage(game, 17, "YOU FAILED IN YOUR QUEST!");

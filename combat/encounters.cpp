@@ -125,7 +125,7 @@ Step encounterStart(Game& game) {
 
 void enemyAnnouncement(Game& game) {
   clearMessageBox(game);
-  game.console.setColor(color::kLightRed);
+  game.console.setColor(console::color::kLightRed);
   if (game.enemy.present()) {
     writeMessage(game, 16, "YOU ARE FIGHTING A LEVEL");
     game.console.writeNumber(game.enemy.level, true);

@@ -70,7 +70,7 @@ Step noOneHereNotice(Game& game) {
 // told why, and the game goes on.
 Step saveFailedNotice(Game& game, const console::FatalError& error) {
   clearMessageBox(game);
-  startMessage(game, kMessageFirstRow, color::kLightRed);
+  startMessage(game, kMessageFirstRow, console::color::kLightRed);
   game.console.writeText("SAVE FAILED!");
   writeMessage(game, kMessageFirstRow + 1, console::upperCase(error.reason).substr(0, kMessageWidth));
   pressAnyKey(game, 19);

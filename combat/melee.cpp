@@ -16,15 +16,15 @@ Step playerAttack(Game& game) {
   clearMessageBox(game);
   game.rolls.playerDamage = damageRoll(game, game.character.maxAttack);
   if (game.rolls.playerDamage == 1) {
-    startMessage(game, 16, color::kLightRed);
+    startMessage(game, 16, console::color::kLightRed);
     game.console.writeText("YOU MISSED!", true);
-    game.console.setColor(color::kBrightWhite);
+    game.console.setColor(console::color::kBrightWhite);
     return enemyAttack(game);  // a miss is answered like a hit
   }
-  startMessage(game, 16, color::kLightRed);
+  startMessage(game, 16, console::color::kLightRed);
   game.console.writeText("YOU HIT FOR");
   game.console.writeNumber(game.rolls.playerDamage, true);
-  game.console.setColor(color::kBrightWhite);
+  game.console.setColor(console::color::kBrightWhite);
   game.enemy.hp -= game.rolls.playerDamage;
   if (game.enemy.hp <= 0) return Step::EnemyKilled;  // the enemy does not answer
   return enemyAttack(game);
@@ -35,15 +35,15 @@ Step enemyAttack(Game& game) {
   game.rolls.enemyDamage = damageRoll(game, game.enemy.maxAttack);
   if (game.handOff.on(1)) game.rolls.enemyDamage = 1;  // the draw is taken all the same
   if (game.rolls.enemyDamage == 1) {
-    startMessage(game, 18, color::kLightRed);
+    startMessage(game, 18, console::color::kLightRed);
     game.console.writeText("THE ENEMY MISSED!", true);
-    game.console.setColor(color::kBrightWhite);
+    game.console.setColor(console::color::kBrightWhite);
     return Step::CommandLoop;
   }
-  startMessage(game, 18, color::kLightRed);
+  startMessage(game, 18, console::color::kLightRed);
   game.console.writeText("ENEMY HIT FOR");
   game.console.writeNumber(game.rolls.enemyDamage, true);
-  game.console.setColor(color::kBrightWhite);
+  game.console.setColor(console::color::kBrightWhite);
   game.character.hp -= game.rolls.enemyDamage;
   if (game.character.hp <= 0) return Step::CharacterKilled;
   return Step::CommandLoop;

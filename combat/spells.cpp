@@ -166,10 +166,10 @@ const Terms& termsFor(const Game& game, const Spell& spell) {
 
 void showPage(Game& game, const Page& page) {
   clearMessageBox(game);
-  game.console.setColor(color::kYellow);
+  game.console.setColor(console::color::kYellow);
   writeMessage(game, kMessageFirstRow, kHeading);
   if (!page.hint.empty()) writeMessage(game, kMessageFirstRow + 1, page.hint);
-  game.console.setColor(color::kLightRed);
+  game.console.setColor(console::color::kLightRed);
   for (int i = 0; i < page.lineCount; ++i) writeMessage(game, page.firstLineRow + i, page.lines[i].text);
 }
 
@@ -199,9 +199,9 @@ Step onlyInCombatNotice(Game& game) {
 // No key wait: the notice stands while the command loop waits for its key.
 Step notEnoughSpNotice(Game& game) {
   clearMessageBox(game);
-  startMessage(game, kMessageFirstRow, color::kLightRed);
+  startMessage(game, kMessageFirstRow, console::color::kLightRed);
   game.console.writeText("NOT ENOUGH SPELL POINTS!");
-  game.console.setColor(color::kBrightWhite);
+  game.console.setColor(console::color::kBrightWhite);
   return Step::CommandLoop;
 }
 
@@ -247,7 +247,7 @@ void writeAmountLine(Game& game, const Spell& spell) {
 
 void showResult(Game& game, const Spell& spell) {
   clearMessageBox(game);
-  startMessage(game, kMessageFirstRow, color::kLightCyan);
+  startMessage(game, kMessageFirstRow, console::color::kLightCyan);
   game.console.writeText(spell.title);
   const bool hasAmount = spell.amount != Amount::None;
   if (hasAmount) writeAmountLine(game, spell);

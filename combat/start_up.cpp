@@ -8,8 +8,8 @@
 namespace combat {
 
 Step startUp(Game& game, std::string_view commandLine) {
-  if (commandLine != kLaunchToken) {
-    game.console.writeText(kRefusal, true);
+  if (commandLine != console::launch::kCombatToken) {
+    game.console.writeText(console::launch::kRefusal, true);
     game.exitStatus = 0;
     return Step::End;
   }

@@ -8,9 +8,6 @@
 
 namespace combat {
 
-inline constexpr std::string_view kLaunchToken = "/KV_COMBAT";
-inline constexpr std::string_view kRefusal = "PLEASE TYPE 'ZUVAV' TO BEGIN";
-
 // Refuses without the launch token (next step End, no file touched);
 // otherwise reads the files and names the first encounter.
 Step startUp(Game& game, std::string_view commandLine);

@@ -52,9 +52,9 @@ void writeLine(Game& game, int row, const StatLine& line) {
 
 void showPage(Game& game, const StatPage& page) {
   clearMessageBox(game);
-  game.console.setColor(color::kYellow);
+  game.console.setColor(console::color::kYellow);
   writeMessage(game, kMessageFirstRow, "    CHARACTER STATS");
-  game.console.setColor(color::kLightRed);
+  game.console.setColor(console::color::kLightRed);
   writeLine(game, 18, page.first);
   writeLine(game, 19, page.second);
   pressAnyKey(game, kMessageLastRow);

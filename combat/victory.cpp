@@ -57,7 +57,7 @@ Step enemyKilled(Game& game) {
   game.rolls.weaponFindRoll = findRoll(game);
   game.rolls.potionFindRoll = findRoll(game);
 
-  startMessage(game, 16, color::kLightRed);
+  startMessage(game, 16, console::color::kLightRed);
   game.console.writeText("YOU KILLED IT!");
   writeMessage(game, 18, "YOU FOUND");
   game.console.writeNumber(game.enemy.goldReward);
@@ -65,7 +65,7 @@ Step enemyKilled(Game& game) {
   writeMessage(game, 19, "YOU GAINED");
   game.console.writeNumber(game.enemy.expReward);
   game.console.writeText("EXP.", true);
-  game.console.setColor(color::kBrightWhite);
+  game.console.setColor(console::color::kBrightWhite);
   blankEnemyFields(game);
   pressAnyKey(game, 21);
 
@@ -79,13 +79,13 @@ Step enemyKilled(Game& game) {
 
 void weaponFind(Game& game) {
   clearMessageBox(game);
-  startMessage(game, 16, color::kLightRed);
+  startMessage(game, 16, console::color::kLightRed);
   game.console.writeText("YOU FOUND A(N):");
-  game.console.setColor(color::kLightGreen);
+  game.console.setColor(console::color::kLightGreen);
   writeMessage(game, 17, game.enemy.weaponName);
   writeMessage(game, 18, "ATTACK =");
   game.console.writeNumber(game.enemy.weaponAttack);
-  game.console.setColor(color::kYellow);
+  game.console.setColor(console::color::kYellow);
   writeMessage(game, 20, "DO YOU WANT IT? (Y/N)");
   for (;;) {
     game.anyKey = game.console.readKey();
@@ -101,7 +101,7 @@ void weaponFind(Game& game) {
 
 void potionFind(Game& game) {
   clearMessageBox(game);
-  startMessage(game, 16, color::kLightRed);
+  startMessage(game, 16, console::color::kLightRed);
   game.console.writeText("YOU FOUND A HEALTH");
   writeMessage(game, 17, "POTION.");
   pressAnyKey(game, 19);

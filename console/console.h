@@ -10,11 +10,9 @@
 #include "backend.h"
 #include "random.h"
 #include "screen.h"
+#include "vocabulary.h"
 
 namespace console {
-
-inline constexpr char kEnter = 13;
-inline constexpr char kEsc = 27;
 
 class Console {
  public:

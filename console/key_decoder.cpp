@@ -1,12 +1,13 @@
 // The byte-to-key decoder: a small state machine, one byte at a time.
 #include "key_decoder.h"
 
+#include "vocabulary.h"
+
 namespace console {
 namespace {
 
 constexpr int kNoCharacter = 0;
-constexpr int kEnterKey = 13;
-constexpr unsigned char kEscByte = 0x1B;
+constexpr unsigned char kEscByte = kEsc;
 // Parameters longer than this belong to no key; the rest is passed over
 // unstored, so a flood of them costs no memory.
 constexpr std::size_t kMaxParameters = 32;
@@ -64,7 +65,7 @@ void KeyDecoder::take(unsigned char byte) {
     case State::Csi: csi(byte); return;
     case State::Ss3:
       if (isFinal(byte)) {
-        emit(byte == 'M' ? kEnterKey : kNoCharacter);  // ESC O M: Enter on the keypad
+        emit(byte == 'M' ? kEnter : kNoCharacter);  // ESC O M: Enter on the keypad
         emitNothingAndRestart();
       } else if (!isCsiParameter(byte)) {
         emit(kNoCharacter);  // broken off by a byte of its own: keep that byte

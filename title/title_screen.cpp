@@ -12,21 +12,23 @@ struct Line {
   std::string_view text;
 };
 
+using namespace console::color;
+
 constexpr int kColumn = 25;
 
 constexpr std::array<Line, 5> kLines = {{
-    {8, 10, "     KESTRAVO SOFTWARE INC."},
-    {9, 10, "           presents:"},
-    {12, 11, "         VORNAL KEEPER"},
-    {13, 11, "             v1.01"},
-    {22, 15, "   Press any key to continue"},
+    {8, kLightGreen, "     KESTRAVO SOFTWARE INC."},
+    {9, kLightGreen, "           presents:"},
+    {12, kLightCyan, "         VORNAL KEEPER"},
+    {13, kLightCyan, "             v1.01"},
+    {22, kBrightWhite, "   Press any key to continue"},
 }};
 
 }  // namespace
 
 int titleScreen(console::Console& out, std::string_view commandLine) {
-  if (commandLine != kLaunchToken) {
-    out.writeText(kRefusal, true);
+  if (commandLine != console::launch::kTitleToken) {
+    out.writeText(console::launch::kRefusal, true);
     return 0;
   }
   out.clearScreen();

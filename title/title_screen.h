@@ -7,9 +7,6 @@
 
 namespace title {
 
-inline constexpr std::string_view kLaunchToken = "/KV_TITLE";
-inline constexpr std::string_view kRefusal = "PLEASE TYPE 'ZUVAV' TO BEGIN";
-
 // The whole program after the command line: refuses without the launch
 // token, otherwise shows the title screen until a key is pressed. Returns
 // the exit status, always 0.

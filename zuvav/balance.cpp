@@ -126,7 +126,7 @@ Outcome playCombat(const combat::Character& character, Tactics tactics, int kill
   combat::Game game(screen, files);
   Player player(game, keys, tactics, killsWanted, clock);
   keys.onKeyWait([&](const console::Screen& s) { player.onKeyWait(s); });
-  combat::runCombat(game, combat::kLaunchToken);
+  combat::runCombat(game, console::launch::kCombatToken);
 
   Outcome outcome;
   outcome.kills = player.kills();

@@ -1,7 +1,7 @@
 // Character creation: the class table, the name rules and the two screens.
 #include "character_creation.h"
 
-#include "combat/combat_screen.h"
+#include "console/vocabulary.h"
 #include "combat/victory.h"
 #include "console/number_text.h"
 #include "screens.h"
@@ -78,18 +78,18 @@ bool isBackspace(char key) { return key == 8 || key == 127; }
 
 void drawNamePage(console::Console& out) {
   screens::drawPage(out, "NEW CHARACTER");
-  screens::writeAt(out, 6, screens::kTextColumn, combat::color::kLightCyan, "WHAT IS YOUR CHARACTER'S NAME?");
-  screens::writeAt(out, kNameRow, screens::kTextColumn, combat::color::kLightRed, "NAME:");
-  screens::writeAt(out, 11, screens::kTextColumn, combat::color::kLightGrey,
+  screens::writeAt(out, 6, screens::kTextColumn, console::color::kLightCyan, "WHAT IS YOUR CHARACTER'S NAME?");
+  screens::writeAt(out, kNameRow, screens::kTextColumn, console::color::kLightRed, "NAME:");
+  screens::writeAt(out, 11, screens::kTextColumn, console::color::kLightGrey,
                    "UP TO 20 CHARACTERS: LETTERS, DIGITS, BLANKS AND SIGNS.");
-  screens::writeAt(out, 12, screens::kTextColumn, combat::color::kLightGrey,
+  screens::writeAt(out, 12, screens::kTextColumn, console::color::kLightGrey,
                    "ENTER ACCEPTS, BACKSPACE DELETES, ESC GOES BACK.");
 }
 
 void showName(console::Console& out, const std::string& name) {
   std::string field = name + "_";
   field.resize(kMaxNameLength + 1, ' ');
-  screens::writeAt(out, kNameRow, kNameColumn, combat::color::kBrightWhite, field);
+  screens::writeAt(out, kNameRow, kNameColumn, console::color::kBrightWhite, field);
 }
 
 // A character the name can take next: no blank in front, nothing past the limit.
@@ -109,7 +109,7 @@ std::optional<std::string> enterName(console::Console& out) {
     if (key == console::kEsc) return std::nullopt;
     if (isEnter(key)) {
       if (auto accepted = acceptedName(name)) return accepted;
-      screens::writeAt(out, kProblemRow, screens::kTextColumn, combat::color::kLightRed, "THE NAME CANNOT BE EMPTY.");
+      screens::writeAt(out, kProblemRow, screens::kTextColumn, console::color::kLightRed, "THE NAME CANNOT BE EMPTY.");
     } else if (isBackspace(key)) {
       if (!name.empty()) name.pop_back();
     } else if (fits(name, key)) {
@@ -140,24 +140,24 @@ constexpr std::array<Figure, 3> kFigures = {{
 void writeFigures(console::Console& out, int row, const CharacterClass& k) {
   const combat::Character c = newCharacter("", k);
   for (const Figure& figure : kFigures) {
-    screens::writeAt(out, row, figure.column, combat::color::kBrightWhite,
+    screens::writeAt(out, row, figure.column, console::color::kBrightWhite,
                      std::string(figure.label) + console::fileForm(c.*figure.value));
   }
 }
 
 void drawClassPage(console::Console& out, std::string_view name) {
   screens::drawPage(out, "NEW CHARACTER");
-  screens::writeAt(out, 5, screens::kTextColumn, combat::color::kBrightWhite,
+  screens::writeAt(out, 5, screens::kTextColumn, console::color::kBrightWhite,
                    "CHOOSE A CLASS FOR " + screens::printable(name) + ":");
   int row = kFirstClassRow;
   for (const CharacterClass& k : kCharacterClasses) {
-    screens::writeAt(out, row, screens::kTextColumn, combat::color::kLightCyan,
+    screens::writeAt(out, row, screens::kTextColumn, console::color::kLightCyan,
                      "(" + std::string(k.code) + ") " + std::string(k.name));
     writeFigures(out, row, k);
-    screens::writeAt(out, row + 1, screens::kTextColumn + 4, combat::color::kLightGrey, k.description);
+    screens::writeAt(out, row + 1, screens::kTextColumn + 4, console::color::kLightGrey, k.description);
     row += kRowsPerClass;
   }
-  screens::writeAt(out, 21, screens::kTextColumn, combat::color::kLightGrey, "PRESS 1 TO 4, OR ESC TO GO BACK.");
+  screens::writeAt(out, 21, screens::kTextColumn, console::color::kLightGrey, "PRESS 1 TO 4, OR ESC TO GO BACK.");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "character_creation.h"
-#include "combat/combat_screen.h"
+#include "console/vocabulary.h"
 #include "combat/handoff_files.h"
 #include "console/text.h"
 #include "screens.h"
@@ -13,10 +13,10 @@
 namespace zuvav {
 namespace {
 
-using combat::color::kBrightWhite;
-using combat::color::kLightCyan;
-using combat::color::kLightGrey;
-using combat::color::kLightRed;
+using console::color::kBrightWhite;
+using console::color::kLightCyan;
+using console::color::kLightGrey;
+using console::color::kLightRed;
 
 constexpr int kMinRowsForTallScreen = 30;
 constexpr int kNoticeRow = 6;
@@ -104,7 +104,7 @@ std::vector<Line> deathNotice(const combat::Character& c) {
 // --- Stages ---
 
 Stage title(Launcher& l) {
-  const RunResult result = runProgram(l, kTitleProgram, kTitleToken);
+  const RunResult result = runProgram(l, kTitleProgram, console::launch::kTitleToken);
   if (!result.succeeded()) return programFailed(l, kTitleProgram, result);
   return Stage::Start;
 }
@@ -187,7 +187,7 @@ Stage newCharacterStage(Launcher& l) {
 
 Stage fight(Launcher& l) {
   prepareCombat(l);
-  const RunResult result = runProgram(l, kCombatProgram, kCombatToken);
+  const RunResult result = runProgram(l, kCombatProgram, console::launch::kCombatToken);
   if (!result.succeeded()) return programFailed(l, kCombatProgram, result);
   std::string step;
   try {

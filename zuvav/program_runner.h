@@ -11,8 +11,6 @@ namespace zuvav {
 
 inline constexpr std::string_view kTitleProgram = "title";
 inline constexpr std::string_view kCombatProgram = "combat";
-inline constexpr std::string_view kTitleToken = "/KV_TITLE";
-inline constexpr std::string_view kCombatToken = "/KV_COMBAT";
 
 struct RunResult {
   bool started = false;     // false: the program could not be run at all

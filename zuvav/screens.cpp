@@ -1,21 +1,13 @@
 // Drawing the launcher's screens.
 #include "screens.h"
 
-#include "combat/combat_screen.h"
+#include "console/vocabulary.h"
 #include "console/text.h"
 
 namespace zuvav::screens {
 namespace {
 
-// Code page 437 double-line characters.
-constexpr int kHorizontal = 205;
-constexpr int kVertical = 186;
-constexpr int kTopLeft = 201;
-constexpr int kTopRight = 187;
-constexpr int kBottomLeft = 200;
-constexpr int kBottomRight = 188;
-constexpr int kLeftTee = 204;
-constexpr int kRightTee = 185;
+using namespace console::box;
 
 constexpr int kInnerWidth = kLastColumn - kFirstColumn - 1;
 
@@ -34,15 +26,15 @@ std::string frameRow(int left, int fill, int right) {
 void drawPage(console::Console& out, std::string_view heading) {
   // The terminal may have been with another program of the game: take it back.
   out.backend().takeScreen();
-  out.setColor(combat::color::kLightGrey);
+  out.setColor(console::color::kLightGrey);
   out.clearScreen();
   const std::string side = console::charFromCode(kVertical);
   const std::string inside = side + std::string(kInnerWidth, ' ') + side;
-  writeAt(out, 1, kFirstColumn, combat::color::kLightGrey, frameRow(kTopLeft, kHorizontal, kTopRight));
-  for (int row = 2; row < kLastRow; ++row) writeAt(out, row, kFirstColumn, combat::color::kLightGrey, inside);
-  writeAt(out, 3, kFirstColumn, combat::color::kLightGrey, frameRow(kLeftTee, kHorizontal, kRightTee));
-  writeAt(out, kLastRow, kFirstColumn, combat::color::kLightGrey, frameRow(kBottomLeft, kHorizontal, kBottomRight));
-  writeCentered(out, 2, combat::color::kYellow, heading);
+  writeAt(out, 1, kFirstColumn, console::color::kLightGrey, frameRow(kDownRight, kHorizontal, kDownLeft));
+  for (int row = 2; row < kLastRow; ++row) writeAt(out, row, kFirstColumn, console::color::kLightGrey, inside);
+  writeAt(out, 3, kFirstColumn, console::color::kLightGrey, frameRow(kTeeRight, kHorizontal, kTeeLeft));
+  writeAt(out, kLastRow, kFirstColumn, console::color::kLightGrey, frameRow(kUpRight, kHorizontal, kUpLeft));
+  writeCentered(out, 2, console::color::kYellow, heading);
 }
 
 void writeAt(console::Console& out, int row, int column, int color, std::string_view text) {
@@ -57,10 +49,10 @@ void writeCentered(console::Console& out, int row, int color, std::string_view t
   writeAt(out, row, column, color, shown);
 }
 
-void blankRow(console::Console& out, int row) { writeAt(out, row, kFirstColumn + 1, combat::color::kBrightWhite, std::string(kInnerWidth, ' ')); }
+void blankRow(console::Console& out, int row) { writeAt(out, row, kFirstColumn + 1, console::color::kBrightWhite, std::string(kInnerWidth, ' ')); }
 
 char pressAnyKey(console::Console& out, int row) {
-  writeCentered(out, row, combat::color::kBrightWhite, "PRESS ANY KEY");
+  writeCentered(out, row, console::color::kBrightWhite, "PRESS ANY KEY");
   return out.readKey();
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "character_creation.h"
-#include "combat/combat_screen.h"
+#include "console/vocabulary.h"
 #include "combat/victory.h"
 #include "console/number_text.h"
 #include "console/text.h"
@@ -37,11 +37,11 @@ void rest(combat::Character& c) {
 
 namespace {
 
-using combat::color::kBrightWhite;
-using combat::color::kLightCyan;
-using combat::color::kLightGrey;
-using combat::color::kLightRed;
-using combat::color::kYellow;
+using console::color::kBrightWhite;
+using console::color::kLightCyan;
+using console::color::kLightGrey;
+using console::color::kLightRed;
+using console::color::kYellow;
 
 constexpr int kLeft = screens::kTextColumn;
 constexpr int kRight = 42;

@@ -133,7 +133,7 @@ TEST(OtherKeys, OnlyRedrawTheValuesAndKeepTheMessageBox) {
     LoopFixture f(true);
     combat::drawFrame(f.game);
     combat::drawPanels(f.game);
-    combat::startMessage(f.game, 16, combat::color::kLightRed);
+    combat::startMessage(f.game, 16, console::color::kLightRed);
     f.console.writeText("YOU HIT FOR 57 ");
     f.game.character.hp = 42;
     f.game.enemy.hp = 7;

@@ -87,7 +87,7 @@ TEST(DamageRoll, MaximumAttackOfOneOrLessAlwaysMisses) {
 // that was cleared first; the colour afterwards is bright white.
 TEST(Exchange, BothBlowsStandTogetherInTheMessageBox) {
   MeleeFixture f;
-  combat::startMessage(f.game, 20, combat::color::kLightCyan);
+  combat::startMessage(f.game, 20, console::color::kLightCyan);
   f.console.writeText("AN OLD MESSAGE");
   f.game.character.maxAttack = 20;
   f.game.enemy.maxAttack = 10;

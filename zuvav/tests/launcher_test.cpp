@@ -428,7 +428,7 @@ zuvav_testing::CombatPart realCombat(std::string keys) {
     screen.setRandomSource(std::make_unique<testing_support::ScriptedDraws>(
         std::vector<double>{}, testing_support::drawForRoll(30, 40)));
     combat::Game game(screen, files);
-    return FakeRunner::ended(combat::runCombat(game, combat::kLaunchToken));
+    return FakeRunner::ended(combat::runCombat(game, console::launch::kCombatToken));
   };
 }
 
