@@ -25,7 +25,8 @@ class Backend {
   // Before the program takes the screen, text goes out as plain lines where
   // the terminal's cursor stands (the refusal without the launch token).
   virtual void writePlain(std::string_view utf8, bool lineEnd) = 0;
-  // The program takes the whole screen: called once, at the first clear.
+  // The program takes the whole screen: at the first clear, and again after
+  // the terminal was lent to another program. Everything is painted anew.
   virtual void takeScreen() = 0;
   // Shows the model; a display sends only what changed since the last call.
   virtual void present(const Screen& screen) = 0;
@@ -34,7 +35,8 @@ class Backend {
   virtual int readKey(const Screen& screen) = 0;
   // Seconds since midnight, with hundredths.
   virtual float secondsSinceMidnight() = 0;
-  // Gives the terminal back as it was found. Safe to call more than once.
+  // Gives the terminal back as it was found: at the end, and when it is lent
+  // to another program. Safe to call more than once.
   virtual void releaseScreen() = 0;
 };
 

@@ -9,9 +9,14 @@ namespace console {
 Console::Console(Backend& backend) : backend_(backend), random_(std::make_unique<Lcg24>()) {}
 
 void Console::takeScreen() {
-  if (screenTaken_) return;
-  screenTaken_ = true;
+  if (hold_ == Hold::Taken) return;
+  hold_ = Hold::Taken;
   backend_.takeScreen();
+}
+
+void Console::giveBackForLoan() {
+  if (hold_ == Hold::Taken) backend_.releaseScreen();
+  hold_ = Hold::Lent;
 }
 
 void Console::selectScreenMode(std::string_view mode) {
@@ -29,7 +34,7 @@ void Console::moveCursor(int row, int column) { screen_.moveCursor(row, column);
 void Console::setColor(int color) { screen_.setColor(color); }
 
 void Console::writeText(std::string_view text, bool lineEnd) {
-  if (!screenTaken_) {
+  if (hold_ == Hold::NotYet) {
     std::string utf8;
     for (const char byte : text) appendUtf8(utf8, cp437ToUnicode(static_cast<unsigned char>(byte)));
     backend_.writePlain(utf8, lineEnd);
@@ -40,7 +45,8 @@ void Console::writeText(std::string_view text, bool lineEnd) {
 void Console::writeNumber(float x, bool lineEnd) { writeText(screenForm(x), lineEnd); }
 
 char Console::readKey() {
-  if (screenTaken_) backend_.present(screen_);
+  if (hold_ == Hold::Lent) takeScreen();
+  if (hold_ == Hold::Taken) backend_.present(screen_);
   return static_cast<char>(backend_.readKey(screen_));
 }
 

@@ -37,20 +37,36 @@ class Console {
   void seedRandomFromClock();
   double randomUnit();
 
+  // Lends the terminal to another program for as long as `borrower` runs
+  // (the launcher runs title and combat this way) and returns what it
+  // returns. The terminal is first given back as it was found; it is taken
+  // again at the next clear or key read, which paints the whole screen, so
+  // a program that ends right after a loan leaves the terminal as it was.
+  // Drawing in between goes only to the model.
+  template <typename Borrower>
+  auto lendTerminal(Borrower&& borrower) {
+    giveBackForLoan();
+    return borrower();
+  }
+
   const Screen& screen() const { return screen_; }
   // Replaces the source of draws (tests script them).
   void setRandomSource(std::unique_ptr<RandomSource> source) { random_ = std::move(source); }
   RandomSource& randomSource() { return *random_; }
-  Backend& backend() { return backend_; }
-  bool screenTaken() const { return screenTaken_; }
+  bool screenTaken() const { return hold_ == Hold::Taken; }
 
  private:
+  // Before the first take, text goes out as plain lines (the refusal);
+  // once lent, it goes nowhere until the terminal is taken again.
+  enum class Hold { NotYet, Taken, Lent };
+
   void takeScreen();
+  void giveBackForLoan();
 
   Backend& backend_;
   Screen screen_;
   std::unique_ptr<RandomSource> random_;
-  bool screenTaken_ = false;
+  Hold hold_ = Hold::NotYet;
 };
 
 }  // namespace console

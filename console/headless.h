@@ -30,15 +30,19 @@ class Headless final : public Backend {
 
   // What was written before the program took the screen.
   const std::string& plainOutput() const { return plain_; }
+  // Whether the program holds the screen now, and how often it took it.
   bool screenTaken() const { return taken_; }
-  bool released() const { return released_; }
+  int takes() const { return takes_; }
 
   void writePlain(std::string_view utf8, bool lineEnd) override;
-  void takeScreen() override { taken_ = true; }
+  void takeScreen() override {
+    if (!taken_) ++takes_;
+    taken_ = true;
+  }
   void present(const Screen&) override {}
   int readKey(const Screen& screen) override;
   float secondsSinceMidnight() override { return clock_; }
-  void releaseScreen() override { released_ = true; }
+  void releaseScreen() override { taken_ = false; }
 
  private:
   std::deque<int> keys_;
@@ -47,7 +51,7 @@ class Headless final : public Backend {
   std::function<void(const Screen&)> onKeyWait_;
   std::string plain_;
   bool taken_ = false;
-  bool released_ = false;
+  int takes_ = 0;
 };
 
 }  // namespace console

@@ -92,8 +92,7 @@ Stage programFailed(Launcher& l, std::string_view program, const RunResult& resu
 
 // Runs a program of the game with the terminal handed over to it.
 RunResult runProgram(Launcher& l, std::string_view program, std::string_view token) {
-  l.out.backend().releaseScreen();
-  return l.runner.run(program, token, l.files.folder());
+  return l.out.lendTerminal([&] { return l.runner.run(program, token, l.files.folder()); });
 }
 
 std::vector<Line> deathNotice(const combat::Character& c) {

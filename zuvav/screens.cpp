@@ -24,8 +24,6 @@ std::string frameRow(int left, int fill, int right) {
 }  // namespace
 
 void drawPage(console::Console& out, std::string_view heading) {
-  // The terminal may have been with another program of the game: take it back.
-  out.backend().takeScreen();
   out.setColor(console::color::kLightGrey);
   out.clearScreen();
   const std::string side = console::charFromCode(kVertical);

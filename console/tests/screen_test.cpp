@@ -81,6 +81,40 @@ TEST(Console, PlainOutputBeforeTheScreenIsTakenAndNoneAfter) {
   EXPECT_EQ(trimmedRow(out.screen(), 1), "LATER");
 }
 
+TEST(Console, LendingTheTerminalGivesItBackUntilTheNextClearOrKey) {
+  console::Headless backend("k");
+  console::Console out(backend);
+  out.clearScreen();
+  bool heldDuringLoan = true;
+  const int result = out.lendTerminal([&] {
+    heldDuringLoan = backend.screenTaken();
+    return 7;
+  });
+  EXPECT_EQ(result, 7);
+  EXPECT_FALSE(heldDuringLoan);
+  EXPECT_FALSE(backend.screenTaken());
+  out.writeText("DRAWN WHILE LENT", false);  // into the model only, never as a plain line
+  EXPECT_EQ(backend.plainOutput(), "");
+  EXPECT_FALSE(backend.screenTaken());
+  EXPECT_EQ(out.readKey(), 'k');  // a key read takes it again
+  EXPECT_TRUE(backend.screenTaken());
+  EXPECT_EQ(backend.takes(), 2);
+
+  out.lendTerminal([] { return 0; });
+  out.clearScreen();  // and so does a clear
+  EXPECT_TRUE(backend.screenTaken());
+  EXPECT_EQ(backend.takes(), 3);
+}
+
+TEST(Console, LendingBeforeTheFirstTakeReleasesNothing) {
+  console::Headless backend;
+  console::Console out(backend);
+  out.lendTerminal([] { return 0; });
+  EXPECT_EQ(backend.takes(), 0);
+  out.writeText("X", true);
+  EXPECT_EQ(backend.plainOutput(), "") << "after a loan text never goes out as a plain line";
+}
+
 TEST(Console, KeysInOrderThenInputClosed) {
   console::Headless backend("a\rb");
   console::Console out(backend);

@@ -20,24 +20,6 @@
 
 namespace zuvav_testing {
 
-// Headless keys, and whether the launcher holds the screen right now.
-class TrackedScreen final : public console::Backend {
- public:
-  console::Headless keys;
-  bool active = false;
-  int takes = 0;
-
-  void writePlain(std::string_view utf8, bool lineEnd) override { keys.writePlain(utf8, lineEnd); }
-  void takeScreen() override {
-    if (!active) ++takes;
-    active = true;
-  }
-  void present(const console::Screen& screen) override { keys.present(screen); }
-  int readKey(const console::Screen& screen) override { return keys.readKey(screen); }
-  float secondsSinceMidnight() override { return keys.secondsSinceMidnight(); }
-  void releaseScreen() override { active = false; }
-};
-
 // One run of a program, as the launcher asked for it.
 struct Call {
   std::string program;
@@ -52,7 +34,7 @@ using CombatPart = std::function<zuvav::RunResult(const console::FileStore& file
 
 class FakeRunner final : public zuvav::ProgramRunner {
  public:
-  FakeRunner(const TrackedScreen& screen, const console::FileStore& files) : screen_(screen), files_(files) {}
+  FakeRunner(const console::Headless& screen, const console::FileStore& files) : screen_(screen), files_(files) {}
 
   // Each run of combat takes the next part; with none left the test fails.
   std::vector<CombatPart> combatRuns;
@@ -76,7 +58,7 @@ class FakeRunner final : public zuvav::ProgramRunner {
   }
 
  private:
-  const TrackedScreen& screen_;
+  const console::Headless& screen_;
   const console::FileStore& files_;
   std::size_t nextCombat_ = 0;
 };
@@ -94,7 +76,7 @@ inline std::map<std::string, std::string> folderContents(const std::filesystem::
 
 inline zuvav::RunResult FakeRunner::run(std::string_view program, std::string_view token,
                                         const std::filesystem::path& folder) {
-  calls.push_back({std::string(program), std::string(token), folder.string(), screen_.active, folderContents(folder)});
+  calls.push_back({std::string(program), std::string(token), folder.string(), screen_.screenTaken(), folderContents(folder)});
   if (program == "title") return titleResult;
   if (nextCombat_ >= combatRuns.size()) {
     ADD_FAILURE() << "combat was run more often than the test expected";
@@ -121,7 +103,7 @@ inline CombatPart combatEnding(std::string step, std::function<void(combat::Char
 }
 
 struct LauncherFixture {
-  LauncherFixture() { screen.keys.setClock(1000); }
+  LauncherFixture() { screen.setClock(1000); }
 
   std::string row(int r) const { return testing_support::trimmedRow(console.screen(), r); }
   std::string dump() const { return testing_support::dump(console.screen()); }
@@ -136,12 +118,12 @@ struct LauncherFixture {
     return c;
   }
   int run(std::string_view keys, zuvav::Stage first = zuvav::Stage::Title) {
-    screen.keys.pushKeys(keys);
+    screen.pushKeys(keys);
     return zuvav::runLauncher(launcher, first);
   }
 
   testing_support::TempFolder folder;
-  TrackedScreen screen;
+  console::Headless screen;
   console::Console console{screen};
   console::FileStore files{folder.path()};
   FakeRunner runner{screen, files};

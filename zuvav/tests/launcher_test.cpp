@@ -231,7 +231,7 @@ TEST(Launcher, GoesOnWithTheCharacterOfAnEarlierQuitWithoutAMenu) {
   combat::HandOff h;
   combat::readCharacterFile(f.runner.calls[1].files.at("CHARACTR.BAK"), handed, h);
   EXPECT_EQ(handed, c);
-  EXPECT_EQ(f.screen.keys.keysRead(), 0u) << "no question was asked";
+  EXPECT_EQ(f.screen.keysRead(), 0u) << "no question was asked";
 }
 
 TEST(Launcher, BringsBackTheKeptCopyWhenAFightWasCutOff) {
@@ -240,7 +240,7 @@ TEST(Launcher, BringsBackTheKeptCopyWhenAFightWasCutOff) {
   c.experience = 700;
   f.placeCharacter(c, zuvav::kKeptCharacterFile);
   f.runner.combatRuns = {combatEnding("QUIT")};
-  f.screen.keys.onKeyWait([&](const console::Screen&) {
+  f.screen.onKeyWait([&](const console::Screen&) {
     if (f.runner.combatCalls() == 0) {
       EXPECT_TRUE(f.shows("THE LAST FIGHT WAS CUT OFF BEFORE IT COULD END.")) << f.dump();
       EXPECT_TRUE(f.shows("ARWEN IS BACK AS BEFORE THAT FIGHT.")) << f.dump();
@@ -315,8 +315,8 @@ TEST(Launcher, TownRestsKeepsTheRestedCharacterAndLeavesForTheNextFight) {
   LauncherFixture f;
   f.placeCharacter(warrior());
   f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.hp = 10; }), combatEnding("QUIT")};
-  f.screen.keys.onKeyWait([&](const console::Screen&) {
-    if (f.runner.combatCalls() == 1 && f.screen.keys.keysRead() == 1) {
+  f.screen.onKeyWait([&](const console::Screen&) {
+    if (f.runner.combatCalls() == 1 && f.screen.keysRead() == 1) {
       EXPECT_EQ(f.characterIn().hp, f.characterIn().maxHp) << "the rest is kept at once";
     }
   });
@@ -416,7 +416,7 @@ TEST(Launcher, TakesTheScreenBackAfterEachProgram) {
   f.runner.combatRuns = {combatEnding("TOWN"), combatEnding("QUIT")};
   EXPECT_EQ(f.run("L"), 0);
   for (const auto& call : f.runner.calls) EXPECT_FALSE(call.screenHeld) << call.program;
-  EXPECT_EQ(f.screen.takes, 1) << "once, for the town; nothing is drawn between title and combat";
+  EXPECT_EQ(f.screen.takes(), 1) << "once, for the town; nothing is drawn between title and combat";
 }
 
 // The real combat program, run in the test's process on its own keys; its
