@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "classes.h"
 #include "combat_screen.h"
 #include "console/text.h"
 #include "melee.h"
@@ -18,22 +19,8 @@ namespace {
 
 enum class SpellId { Lava, Jolt, Surge, Fusion, Curse, Swarm, Mangle, Heal, Death, Mutilate };
 
-// What a spell does to the fight.
-enum class Effect {
-  Damage,    // Enemy.hp -= the amount; a survivor strikes back
-  Heal,      // Character.hp += the amount, up to maxHp; the enemy strikes back
-  Death,     // Enemy.hp = 0
-  Mutilate,  // Enemy.hp = floor(Enemy.hp / 2); a survivor does not strike back
-};
-
-// How the amount follows from the class's value.
-enum class Amount {
-  Fixed,              // the value itself; the spell's own amount line states it
-  ByClass,            // spellDamage = the value, which differs by class
-  TimesLevel,         // spellDamage = Character.level × the value
-  TimesIntelligence,  // healAmount = Character.intelligence × the value
-  None,               // no amount and no amount line
-};
+using Effect = SpellEffect;
+using Amount = SpellAmount;
 
 // A casting class's price and value for one spell.
 struct Terms {
@@ -42,6 +29,7 @@ struct Terms {
 };
 
 struct Spell {
+  std::string_view name;
   std::string_view title;  // row 16
   Effect effect;
   Amount amount;
@@ -55,16 +43,16 @@ constexpr Terms kNotTaught = {0, 0};  // the class's pages do not offer the spel
 
 // Indexed by SpellId.
 constexpr std::array<Spell, 10> kSpells = {{
-    {"CASTING LAVA!", Effect::Damage, Amount::TimesLevel, {8000, 5000}, {12000, 5000}, true, ""},
-    {"CASTING JOLT!", Effect::Damage, Amount::ByClass, {7800, 70000}, {7500, 64000}, true, ""},
-    {"CASTING SURGE!", Effect::Damage, Amount::Fixed, {5500, 45000}, kNotTaught, true, "ENEMY LOST 45000 HP!"},
-    {"CASTING FUSION!", Effect::Damage, Amount::Fixed, kNotTaught, {10000, 70000}, true, "ENEMY LOST 70000 HP!"},
-    {"CASTING CURSE!", Effect::Damage, Amount::Fixed, {2500, 24000}, kNotTaught, true, "ENEMY LOST 24000 HP!"},
-    {"CASTING SWARM!", Effect::Damage, Amount::TimesLevel, kNotTaught, {3000, 2000}, true, ""},
-    {"CASTING MANGLE!", Effect::Damage, Amount::Fixed, {1000, 17500}, {1400, 17500}, true, "ENEMY LOST 17500 HP!"},
-    {"CASTING HEAL!", Effect::Heal, Amount::TimesIntelligence, {500, 750}, {850, 1500}, true, ""},
-    {"CASTING DEATH!", Effect::Death, Amount::None, kNotTaught, {80000, 0}, false, ""},
-    {"CASTING MUTILATE!", Effect::Mutilate, Amount::None, kNotTaught, {64000, 0}, false, ""},
+    {"LAVA", "CASTING LAVA!", Effect::Damage, Amount::TimesLevel, {8000, 5000}, {12000, 5000}, true, ""},
+    {"JOLT", "CASTING JOLT!", Effect::Damage, Amount::ByClass, {7800, 70000}, {7500, 64000}, true, ""},
+    {"SURGE", "CASTING SURGE!", Effect::Damage, Amount::Fixed, {5500, 45000}, kNotTaught, true, "ENEMY LOST 45000 HP!"},
+    {"FUSION", "CASTING FUSION!", Effect::Damage, Amount::Fixed, kNotTaught, {10000, 70000}, true, "ENEMY LOST 70000 HP!"},
+    {"CURSE", "CASTING CURSE!", Effect::Damage, Amount::Fixed, {2500, 24000}, kNotTaught, true, "ENEMY LOST 24000 HP!"},
+    {"SWARM", "CASTING SWARM!", Effect::Damage, Amount::TimesLevel, kNotTaught, {3000, 2000}, true, ""},
+    {"MANGLE", "CASTING MANGLE!", Effect::Damage, Amount::Fixed, {1000, 17500}, {1400, 17500}, true, "ENEMY LOST 17500 HP!"},
+    {"HEAL", "CASTING HEAL!", Effect::Heal, Amount::TimesIntelligence, {500, 750}, {850, 1500}, true, ""},
+    {"DEATH", "CASTING DEATH!", Effect::Death, Amount::None, kNotTaught, {80000, 0}, false, ""},
+    {"MUTILATE", "CASTING MUTILATE!", Effect::Mutilate, Amount::None, kNotTaught, {64000, 0}, false, ""},
 }};
 
 const Spell& spellOf(SpellId id) { return kSpells[static_cast<std::size_t>(id)]; }
@@ -142,27 +130,38 @@ PageId resolve(const Game& game, Target target) {
   return code3Choice(game.character);
 }
 
-// The class gate: where each casting class begins. Every other code, the two
-// fighting classes and any code the game does not know, cannot cast.
-struct CasterStart {
-  std::string_view classCode;
+// What each spell book opens with, whose prices and amounts it pays, and
+// its pages in the order M goes through them.
+struct Book {
   Target start;
+  Terms Spell::*terms;
+  std::array<PageId, 3> pages;
+  int pageCount;
 };
-constexpr std::array<CasterStart, 2> kCasters = {{
-    {"2", Target::Code2First},
-    {"3", Target::Code3Choice},
+
+// Indexed by SpellBook; a class without a book cannot cast.
+constexpr std::array<Book, 3> kBooks = {{
+    {Target::Code2First, nullptr, {}, 0},
+    {Target::Code2First, &Spell::code2, {PageId::Code2First, PageId::Code2Second}, 2},
+    {Target::Code3Choice, &Spell::code3, {PageId::Code3First, PageId::Code3Second, PageId::Death}, 3},
 }};
 
-std::optional<PageId> firstPage(const Game& game) {
-  for (const CasterStart& caster : kCasters) {
-    if (caster.classCode == game.character.classCode) return resolve(game, caster.start);
-  }
-  return std::nullopt;
+SpellBook bookOf(const Character& c) {
+  const CharacterClass* row = findClass(c.classCode);
+  return row ? row->spellBook : SpellBook::None;
 }
 
-const Terms& termsFor(const Game& game, const Spell& spell) {
-  return game.character.classCode == "3" ? spell.code3 : spell.code2;
+const Book& bookFor(SpellBook book) { return kBooks[static_cast<std::size_t>(book)]; }
+
+// The class gate: where each casting class begins. Every other code, the two
+// fighting classes and any code the game does not know, cannot cast.
+std::optional<PageId> firstPage(const Game& game) {
+  const SpellBook book = bookOf(game.character);
+  if (book == SpellBook::None) return std::nullopt;
+  return resolve(game, bookFor(book).start);
 }
+
+const Terms& termsFor(const Game& game, const Spell& spell) { return spell.*bookFor(bookOf(game.character)).terms; }
 
 void showPage(Game& game, const Page& page) {
   clearMessageBox(game);
@@ -280,7 +279,25 @@ Step cast(Game& game, SpellId id) {
   return afterCast(game, spell);
 }
 
+// The pages' names as the help writes them.
+constexpr std::array<std::string_view, 5> kPageNames = {"PAGE 1", "PAGE 2", "PAGE 1", "PAGE 2", "DEATH PAGE"};
+
 }  // namespace
+
+std::vector<SpellOffer> spellOffers(SpellBook book) {
+  std::vector<SpellOffer> offers;
+  const Book& b = bookFor(book);
+  for (int p = 0; p < b.pageCount; ++p) {
+    const Page& page = pageOf(b.pages[p]);
+    for (int i = 0; i < page.lineCount; ++i) {
+      const Spell& spell = spellOf(page.lines[i].spell);
+      const Terms& terms = spell.*b.terms;
+      offers.push_back({kPageNames[static_cast<std::size_t>(b.pages[p])], page.lines[i].key, spell.name, terms.cost,
+                        spell.testsSp, spell.effect, spell.amount, terms.value});
+    }
+  }
+  return offers;
+}
 
 Step castSpell(Game& game) {
   std::optional<PageId> shown = firstPage(game);

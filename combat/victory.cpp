@@ -2,9 +2,8 @@
 #include "victory.h"
 
 #include <algorithm>
-#include <array>
-#include <string_view>
 
+#include "classes.h"
 #include "combat_screen.h"
 #include "console/text.h"
 #include "handoff_files.h"
@@ -18,33 +17,15 @@ bool findWins(float roll) { return roll == 1 || roll == 2; }
 
 float findRoll(Game& game) { return console::floorValue(game.console.randomUnit() * kFindRange + 1); }
 
-// The maximum attack of each class: which attribute joins strength, and the divisor.
-enum class Partner { Agility, Luck, Intelligence };
-struct ClassAttack {
-  std::string_view classCode;
-  Partner partner;
-  double divisor;
-};
-constexpr std::array<ClassAttack, 4> kClassAttacks = {{
-    {"1", Partner::Agility, 40},
-    {"2", Partner::Luck, 35},
-    {"3", Partner::Intelligence, 35},
-    {"4", Partner::Luck, 35},
-}};
-
 }  // namespace
 
 float maxAttackForClass(const Character& c, float weaponAttack) {
-  for (const ClassAttack& rule : kClassAttacks) {
-    if (rule.classCode != c.classCode) continue;
-    const float partner = rule.partner == Partner::Agility ? c.agility
-                          : rule.partner == Partner::Luck  ? c.luck
-                                                           : c.intelligence;
-    // The product first, in double precision, then the division: exact floors.
-    const double product = static_cast<double>(c.strength) * partner * weaponAttack * c.level;
-    return console::floorValue(product / rule.divisor);
-  }
-  return c.maxAttack;
+  const CharacterClass* row = findClass(c.classCode);
+  if (row == nullptr) return c.maxAttack;
+  // The product first, in double precision, then the division: exact floors.
+  const double product =
+      static_cast<double>(c.strength) * attackPartnerValue(c, row->attackPartner) * weaponAttack * c.level;
+  return console::floorValue(product / row->attackDivisor);
 }
 
 Step enemyKilled(Game& game) {

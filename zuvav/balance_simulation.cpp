@@ -16,7 +16,7 @@ namespace {
 constexpr int kDefaultFights = 400;
 constexpr int kKillCap = 30;
 
-void printRow(const zuvav::CharacterClass& k, zuvav::balance::Tactics tactics, int fights,
+void printRow(const combat::CharacterClass& k, zuvav::balance::Tactics tactics, int fights,
               const std::filesystem::path& folder) {
   using namespace zuvav::balance;
   const combat::Character fresh = zuvav::newCharacter("SIMULATED", k);
@@ -42,9 +42,9 @@ int main(int argc, char** argv) {
   std::printf("| class         | tactics | new, won | level 2, won | kills before death (no rest, at most %d) |\n",
               kKillCap);
   std::printf("|---|---|---|---|---|\n");
-  for (const zuvav::CharacterClass& k : zuvav::kCharacterClasses) {
+  for (const combat::CharacterClass& k : combat::kCharacterClasses) {
     printRow(k, zuvav::balance::Tactics::Melee, fights, folder);
-    if (k.maxSp > 0) printRow(k, zuvav::balance::Tactics::Spells, fights, folder);
+    if (k.spellBook != combat::SpellBook::None) printRow(k, zuvav::balance::Tactics::Spells, fights, folder);
   }
   return 0;
 }

@@ -1,34 +1,18 @@
-// Character creation: the class table, the name rules and the two screens.
+// Character creation: the name rules, a new character of a class, and the two screens.
 #include "character_creation.h"
 
 #include "console/vocabulary.h"
+#include "combat/spells.h"
 #include "combat/victory.h"
 #include "console/number_text.h"
 #include "screens.h"
 
 namespace zuvav {
 
-// The starting values, checked by the balance simulation: a new character of
-// any class wins most fights of the first level band but can lose one,
-// above all to the strongest sentinels and priests. Casters hit softer and
-// carry fewer HP, but start with the spell points for a few of their spells
-// (their cheapest attack spell costs 1000 or 1400 SP).
-const std::array<CharacterClass, 4> kCharacterClasses = {{
-    {"1", "WARRIOR", "STRIKES BY STRENGTH AND AGILITY; CASTS NO SPELLS.",
-     8000, 0, 45, 10, 40, 15, "BROADSWORD", 45, 2500, 0},
-    {"2", "SORCERER", "CASTS CURSE, MANGLE, HEAL AND MORE; STRIKES BY STRENGTH AND LUCK.",
-     6500, 3000, 25, 40, 20, 30, "OAK STAFF", 35, 2000, 1500},
-    {"3", "NECROMANCER", "CASTS DEATH, SWARM, HEAL AND MORE; STRIKES BY STRENGTH AND WIT.",
-     6000, 3500, 25, 45, 20, 20, "BONE WAND", 30, 2000, 1750},
-    {"4", "ROGUE", "STRIKES BY STRENGTH AND LUCK; CASTS NO SPELLS.",
-     8000, 0, 35, 15, 35, 45, "RAPIER", 40, 2500, 0},
-}};
-
-const CharacterClass* findClass(std::string_view code) {
-  for (const CharacterClass& c : kCharacterClasses) {
-    if (c.code == code) return &c;
-  }
-  return nullptr;
+std::string classDescription(const combat::CharacterClass& characterClass) {
+  std::string text = "STRIKES BY STRENGTH AND " + std::string(combat::attackPartnerName(characterClass.attackPartner));
+  if (characterClass.spellBook == combat::SpellBook::None) return text + "; CASTS NO SPELLS.";
+  return text + "; CASTS " + std::to_string(combat::spellOffers(characterClass.spellBook).size()) + " SPELLS.";
 }
 
 bool isNameCharacter(char c) { return c >= 0x20 && c < 0x7F && c != '"'; }
@@ -43,24 +27,25 @@ std::optional<std::string> acceptedName(std::string_view typed) {
   return std::string(typed);
 }
 
-combat::Character newCharacter(std::string_view name, const CharacterClass& k) {
+combat::Character newCharacter(std::string_view name, const combat::CharacterClass& characterClass) {
+  const combat::StartingValues& start = characterClass.start;
   combat::Character c;
   c.name = std::string(name);
-  c.className = std::string(k.name);
+  c.className = std::string(characterClass.name);
   c.level = 1;
   c.experience = 0;
   c.gold = 0;
-  c.hp = k.maxHp;
-  c.maxHp = k.maxHp;
-  c.sp = k.maxSp;
-  c.maxSp = k.maxSp;
-  c.strength = k.strength;
-  c.intelligence = k.intelligence;
-  c.agility = k.agility;
-  c.luck = k.luck;
-  c.weaponName = std::string(k.weaponName);
-  c.weaponAttack = k.weaponAttack;
-  c.classCode = std::string(k.code);
+  c.hp = start.maxHp;
+  c.maxHp = start.maxHp;
+  c.sp = start.maxSp;
+  c.maxSp = start.maxSp;
+  c.strength = start.strength;
+  c.intelligence = start.intelligence;
+  c.agility = start.agility;
+  c.luck = start.luck;
+  c.weaponName = std::string(start.weaponName);
+  c.weaponAttack = start.weaponAttack;
+  c.classCode = std::string(characterClass.code);
   c.maxAttack = combat::maxAttackForClass(c, c.weaponAttack);
   return c;
 }
@@ -137,8 +122,8 @@ constexpr std::array<Figure, 3> kFigures = {{
     {48, "MAX. ATTACK ", &combat::Character::maxAttack},
 }};
 
-void writeFigures(console::Console& out, int row, const CharacterClass& k) {
-  const combat::Character c = newCharacter("", k);
+void writeFigures(console::Console& out, int row, const combat::CharacterClass& characterClass) {
+  const combat::Character c = newCharacter("", characterClass);
   for (const Figure& figure : kFigures) {
     screens::writeAt(out, row, figure.column, console::color::kBrightWhite,
                      std::string(figure.label) + console::fileForm(c.*figure.value));
@@ -150,11 +135,12 @@ void drawClassPage(console::Console& out, std::string_view name) {
   screens::writeAt(out, 5, screens::kTextColumn, console::color::kBrightWhite,
                    "CHOOSE A CLASS FOR " + screens::printable(name) + ":");
   int row = kFirstClassRow;
-  for (const CharacterClass& k : kCharacterClasses) {
+  for (const combat::CharacterClass& characterClass : combat::kCharacterClasses) {
     screens::writeAt(out, row, screens::kTextColumn, console::color::kLightCyan,
-                     "(" + std::string(k.code) + ") " + std::string(k.name));
-    writeFigures(out, row, k);
-    screens::writeAt(out, row + 1, screens::kTextColumn + 4, console::color::kLightGrey, k.description);
+                     "(" + std::string(characterClass.code) + ") " + std::string(characterClass.name));
+    writeFigures(out, row, characterClass);
+    screens::writeAt(out, row + 1, screens::kTextColumn + 4, console::color::kLightGrey,
+                     classDescription(characterClass));
     row += kRowsPerClass;
   }
   screens::writeAt(out, 21, screens::kTextColumn, console::color::kLightGrey, "PRESS 1 TO 4, OR ESC TO GO BACK.");
@@ -162,12 +148,12 @@ void drawClassPage(console::Console& out, std::string_view name) {
 
 }  // namespace
 
-const CharacterClass* chooseClass(console::Console& out, std::string_view name) {
+const combat::CharacterClass* chooseClass(console::Console& out, std::string_view name) {
   drawClassPage(out, name);
   for (;;) {
     const char key = out.readKey();
     if (key == console::kEsc) return nullptr;
-    if (const CharacterClass* chosen = findClass(std::string_view(&key, 1))) return chosen;
+    if (const combat::CharacterClass* chosen = combat::findClass(std::string_view(&key, 1))) return chosen;
   }
 }
 

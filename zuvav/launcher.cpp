@@ -176,7 +176,7 @@ Stage newCharacterStage(Launcher& l) {
   for (;;) {
     const std::optional<std::string> name = enterName(l.out);
     if (!name) return Stage::Menu;
-    if (const CharacterClass* chosen = chooseClass(l.out, *name)) {
+    if (const combat::CharacterClass* chosen = chooseClass(l.out, *name)) {
       l.character = newCharacter(*name, *chosen);
       l.handOff = freshHandOff();
       return Stage::Combat;

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "character_creation.h"
+#include "combat/classes.h"
 #include "console/vocabulary.h"
 #include "combat/victory.h"
 #include "console/number_text.h"
@@ -21,11 +21,12 @@ bool canTrain(const combat::Character& c) { return c.experience >= experienceToT
 
 void train(combat::Character& c) {
   c.level += 1;
-  if (const CharacterClass* k = findClass(c.classCode)) {
-    c.maxHp += k->hpPerLevel;
-    c.hp += k->hpPerLevel;
-    c.maxSp += k->spPerLevel;
-    c.sp += k->spPerLevel;
+  if (const combat::CharacterClass* characterClass = combat::findClass(c.classCode)) {
+    const combat::LevelGains& gains = characterClass->perLevel;
+    c.maxHp += gains.hp;
+    c.hp += gains.hp;
+    c.maxSp += gains.sp;
+    c.sp += gains.sp;
   }
   c.maxAttack = combat::maxAttackForClass(c, c.weaponAttack);
 }

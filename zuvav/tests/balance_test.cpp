@@ -14,9 +14,9 @@ constexpr int kFights = 100;
 
 TEST(Balance, ANewCharacterWinsMostFirstBandFightsButNotAll) {
   zuvav::balance::ScratchFolder folder;
-  for (const zuvav::CharacterClass& k : zuvav::kCharacterClasses) {
-    SCOPED_TRACE(k.name);
-    const combat::Character fresh = zuvav::newCharacter("SIMULATED", k);
+  for (const combat::CharacterClass& characterClass : combat::kCharacterClasses) {
+    SCOPED_TRACE(characterClass.name);
+    const combat::Character fresh = zuvav::newCharacter("SIMULATED", characterClass);
     const zuvav::balance::Tally now = zuvav::balance::firstFights(fresh, Tactics::Melee, kFights, folder.path());
     EXPECT_EQ(now.undecided, 0);
     EXPECT_GE(now.wonShare(), 0.6);
@@ -31,7 +31,7 @@ TEST(Balance, CastersWinWithTheirSpellsUntilThePointsRunOut) {
   zuvav::balance::ScratchFolder folder;
   for (const std::string_view code : {"2", "3"}) {
     SCOPED_TRACE(code);
-    const combat::Character fresh = zuvav::newCharacter("SIMULATED", *zuvav::findClass(code));
+    const combat::Character fresh = zuvav::newCharacter("SIMULATED", *combat::findClass(code));
     const zuvav::balance::Tally melee = zuvav::balance::firstFights(fresh, Tactics::Melee, kFights, folder.path());
     const zuvav::balance::Tally spells = zuvav::balance::firstFights(fresh, Tactics::Spells, kFights, folder.path());
     EXPECT_GT(spells.wonShare(), melee.wonShare());
@@ -44,7 +44,7 @@ TEST(Balance, CastersWinWithTheirSpellsUntilThePointsRunOut) {
 
 TEST(Balance, TheSimulatedPlayerPlaysTheRealGame) {
   zuvav::balance::ScratchFolder folder;
-  const combat::Character fresh = zuvav::newCharacter("SIMULATED", *zuvav::findClass("1"));
+  const combat::Character fresh = zuvav::newCharacter("SIMULATED", *combat::findClass("1"));
   // The same seed plays the same fight; kills wanted are made, then the run quits.
   const auto first = zuvav::balance::playCombat(fresh, Tactics::Melee, 2, zuvav::balance::clockForSeed(7), folder.path());
   const auto again = zuvav::balance::playCombat(fresh, Tactics::Melee, 2, zuvav::balance::clockForSeed(7), folder.path());

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "combat/handoff_files.h"
-#include "combat/victory.h"
+#include "combat/classes.h"
+#include "combat/spells.h"
 #include "console/console.h"
 #include "console/headless.h"
 #include "tests/support/screen_text.h"
@@ -95,75 +96,89 @@ TEST(NameScreen, ShowsTheNameAsTypedAndSaysWhenItIsEmpty) {
 TEST(ClassScreen, ListsTheFourClassesAndTakesADigit) {
   Screen s;
   s.keys.pushKeys("x05\x0d" "3");
-  const zuvav::CharacterClass* chosen = zuvav::chooseClass(s.console, "ARWEN");
+  const combat::CharacterClass* chosen = zuvav::chooseClass(s.console, "ARWEN");
   ASSERT_NE(chosen, nullptr);
   EXPECT_EQ(chosen->code, "3");
   const console::Screen& screen = s.console.screen();
   EXPECT_EQ(trimmedRow(screen, 5), framed("  CHOOSE A CLASS FOR ARWEN:")) << dump(screen);
-  int row = 7;
-  for (const zuvav::CharacterClass& k : zuvav::kCharacterClasses) {
-    const combat::Character c = zuvav::newCharacter("", k);
-    const std::string line = trimmedRow(screen, row);
-    EXPECT_NE(line.find("(" + std::string(k.code) + ") " + std::string(k.name)), std::string::npos) << line;
-    EXPECT_NE(line.find("MAX. ATTACK " + std::to_string(static_cast<int>(c.maxAttack))), std::string::npos) << line;
-    row += 3;
-  }
+  EXPECT_EQ(trimmedRow(screen, 7), framed("  (1) WARRIOR         HP 8000    SP 0       MAX. ATTACK 2025"));
+  EXPECT_EQ(trimmedRow(screen, 8), framed("      STRIKES BY STRENGTH AND AGILITY; CASTS NO SPELLS."));
+  EXPECT_EQ(trimmedRow(screen, 10), framed("  (2) SORCERER        HP 6500    SP 3000    MAX. ATTACK 750"));
+  EXPECT_EQ(trimmedRow(screen, 11), framed("      STRIKES BY STRENGTH AND LUCK; CASTS 6 SPELLS."));
+  EXPECT_EQ(trimmedRow(screen, 13), framed("  (3) NECROMANCER     HP 6000    SP 3500    MAX. ATTACK 964"));
+  EXPECT_EQ(trimmedRow(screen, 14), framed("      STRIKES BY STRENGTH AND INTELLIGENCE; CASTS 8 SPELLS."));
+  EXPECT_EQ(trimmedRow(screen, 16), framed("  (4) ROGUE           HP 8000    SP 0       MAX. ATTACK 1800"));
 
   Screen back;
   back.keys.pushKeys("\x1b");
   EXPECT_EQ(zuvav::chooseClass(back.console, "ARWEN"), nullptr);
 }
 
-// The starting values against the rules of the game that use them.
-TEST(ClassTable, FitsTheRulesOfEachClassCode) {
+// A new character of each class, against the rules of the game that use its values.
+TEST(NewCharacter, StartsAtLevelOneWithTheClassValuesAndItsOwnMaximumAttack) {
   struct Expected {
     std::string_view code;
     float maxAttack;  // by the class's own formula at level 1
-    bool casts;
+    float maxSp;
   };
   const Expected expected[] = {
-      {"1", 45 * 40 * 45 / 40, false},  // strength × agility × weapon / 40
-      {"2", 25 * 30 * 35 / 35, true},   // strength × luck × weapon / 35
-      {"3", 25 * 45 * 30 / 35, true},   // strength × intelligence × weapon / 35, floored: 964
-      {"4", 35 * 45 * 40 / 35, false},  // strength × luck × weapon / 35
+      {"1", 2025, 0},     // strength 45 × agility 40 × weapon 45 / 40
+      {"2", 750, 3000},   // strength 25 × luck 30 × weapon 35 / 35
+      {"3", 964, 3500},   // strength 25 × intelligence 45 × weapon 30 / 35 = 964.28, floored
+      {"4", 1800, 0},     // strength 35 × luck 45 × weapon 40 / 35
   };
-  ASSERT_EQ(zuvav::kCharacterClasses.size(), std::size(expected));
+  ASSERT_EQ(combat::kCharacterClasses.size(), std::size(expected));
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.code);
-    const zuvav::CharacterClass* k = zuvav::findClass(e.code);
-    ASSERT_NE(k, nullptr);
-    const combat::Character c = zuvav::newCharacter("ARWEN", *k);
+    const combat::CharacterClass* characterClass = combat::findClass(e.code);
+    ASSERT_NE(characterClass, nullptr);
+    const combat::Character c = zuvav::newCharacter("ARWEN", *characterClass);
     EXPECT_EQ(c.maxAttack, e.maxAttack);
-    EXPECT_EQ(c.maxAttack, combat::maxAttackForClass(c, c.weaponAttack));
     EXPECT_EQ(c.level, 1);
+    EXPECT_EQ(c.experience, 0);
+    EXPECT_EQ(c.gold, 0);
     EXPECT_EQ(c.hp, c.maxHp);
+    EXPECT_EQ(c.maxSp, e.maxSp);
     EXPECT_EQ(c.sp, c.maxSp);
     EXPECT_EQ(c.classCode, e.code);
-    // The class and weapon fields of the combat panel hold 22 and 19 characters.
-    EXPECT_LE(c.className.size(), 22u);
-    EXPECT_LE(c.weaponName.size(), 19u);
-    if (e.casts) {
-      // Enough for more than one of the cheapest attack spell (1000 or 1400 SP).
-      EXPECT_GE(c.maxSp, 2 * 1400) << "a caster must be able to cast";
-      EXPECT_GT(k->spPerLevel, 0);
-    } else {
-      EXPECT_EQ(c.maxSp, 0) << "this class casts no spells";
-      EXPECT_EQ(k->spPerLevel, 0);
-    }
+    EXPECT_EQ(c.className, characterClass->name);
   }
-  EXPECT_EQ(zuvav::findClass("5"), nullptr);
-  EXPECT_EQ(zuvav::findClass(""), nullptr);
 }
 
-TEST(ClassTable, ANewCharacterGoesThroughTheHandOffFileUnchanged) {
-  for (const zuvav::CharacterClass& k : zuvav::kCharacterClasses) {
-    const combat::Character c = zuvav::newCharacter("O'BRIEN, JR.", k);
+// The table itself, against what the screens and the spells need of it.
+TEST(ClassTable, FitsThePanelsAndGivesCastersTheirPoints) {
+  for (const combat::CharacterClass& characterClass : combat::kCharacterClasses) {
+    SCOPED_TRACE(characterClass.name);
+    // The class and weapon fields of the combat panel hold 22 and 19 characters.
+    EXPECT_LE(characterClass.name.size(), 22u);
+    EXPECT_LE(characterClass.start.weaponName.size(), 19u);
+    const std::vector<combat::SpellOffer> spells = combat::spellOffers(characterClass.spellBook);
+    if (characterClass.spellBook == combat::SpellBook::None) {
+      EXPECT_EQ(characterClass.start.maxSp, 0) << "this class casts no spells";
+      EXPECT_EQ(characterClass.perLevel.sp, 0);
+      continue;
+    }
+    // Enough for more than one of its cheapest attack spell.
+    float cheapestAttack = 1e30f;
+    for (const combat::SpellOffer& spell : spells) {
+      if (spell.effect == combat::SpellEffect::Damage && spell.testsSp) cheapestAttack = std::min(cheapestAttack, spell.cost);
+    }
+    EXPECT_GE(characterClass.start.maxSp, 2 * cheapestAttack) << "a caster must be able to cast";
+    EXPECT_GT(characterClass.perLevel.sp, 0);
+  }
+  EXPECT_EQ(combat::findClass("5"), nullptr);
+  EXPECT_EQ(combat::findClass(""), nullptr);
+}
+
+TEST(NewCharacter, GoesThroughTheHandOffFileUnchanged) {
+  for (const combat::CharacterClass& characterClass : combat::kCharacterClasses) {
+    const combat::Character c = zuvav::newCharacter("O'BRIEN, JR.", characterClass);
     combat::HandOff h;
     h.switches.fill("OFF");
     combat::Character read;
     combat::HandOff readHandOff;
     combat::readCharacterFile(combat::characterFileContent(c, h), read, readHandOff);
-    EXPECT_EQ(read, c) << k.name;
+    EXPECT_EQ(read, c) << characterClass.name;
   }
 }
 

@@ -23,7 +23,7 @@ using zuvav_testing::LauncherFixture;
 const std::string kCreateWarrior = "NARWEN\r1";
 
 combat::Character warrior(std::string name = "ARWEN") {
-  return zuvav::newCharacter(name, *zuvav::findClass("1"));
+  return zuvav::newCharacter(name, *combat::findClass("1"));
 }
 
 combat::Character dead(combat::Character c) {
@@ -213,7 +213,7 @@ TEST(Launcher, EscGoesBackFromEachCreationScreen) {
   // Back from the name to the menu; back from the class to the name.
   f.runner.combatRuns = {combatEnding("QUIT")};
   EXPECT_EQ(f.run("N\x1bNFIRST\r\x1b" "SECOND\r4", Stage::Start), 0);
-  EXPECT_EQ(f.characterIn(), zuvav::newCharacter("SECOND", *zuvav::findClass("4")));
+  EXPECT_EQ(f.characterIn(), zuvav::newCharacter("SECOND", *combat::findClass("4")));
 }
 
 // --- Going on with a character ---
@@ -308,7 +308,7 @@ TEST(Launcher, AfterDeathANewCharacterGoesStraightIntoCombat) {
   f.runner.combatRuns = {combatEnding("DEAD", [](combat::Character& c) { c.hp = 0; }), combatEnding("QUIT")};
   EXPECT_EQ(f.run("NSECOND\r2"), 0);
   ASSERT_EQ(f.runner.combatCalls(), 2u);
-  EXPECT_EQ(f.characterIn(), zuvav::newCharacter("SECOND", *zuvav::findClass("2")));
+  EXPECT_EQ(f.characterIn(), zuvav::newCharacter("SECOND", *combat::findClass("2")));
 }
 
 TEST(Launcher, TownRestsKeepsTheRestedCharacterAndLeavesForTheNextFight) {

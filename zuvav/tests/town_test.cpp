@@ -1,7 +1,7 @@
 // The town: the training rule, resting, and the town screen's keys.
 #include <gtest/gtest.h>
 
-#include "combat/victory.h"
+#include "combat/classes.h"
 #include "console/console.h"
 #include "console/headless.h"
 #include "tests/support/screen_text.h"
@@ -15,7 +15,7 @@ using testing_support::dump;
 using testing_support::trimmedRow;
 using zuvav_testing::framed;
 
-combat::Character ofClass(std::string_view code) { return zuvav::newCharacter("ARWEN", *zuvav::findClass(code)); }
+combat::Character ofClass(std::string_view code) { return zuvav::newCharacter("ARWEN", *combat::findClass(code)); }
 
 TEST(TrainingRule, NeedsAThousandTimesTheLevelSquared) {
   const std::pair<float, float> cases[] = {{1, 1000}, {2, 4000}, {3, 9000}, {10, 100000}, {31, 961000}};
@@ -31,21 +31,30 @@ TEST(TrainingRule, NeedsAThousandTimesTheLevelSquared) {
 }
 
 TEST(TrainingRule, RaisesTheLevelThePointsAndTheMaximumAttackOfEachClass) {
-  for (const zuvav::CharacterClass& k : zuvav::kCharacterClasses) {
-    SCOPED_TRACE(k.name);
-    combat::Character c = zuvav::newCharacter("ARWEN", k);
+  struct Expected {
+    std::string_view code;
+    float maxHp, hp, maxSp, sp, maxAttack;  // at level 2, from 100 HP and -500 SP
+  };
+  const Expected expected[] = {
+      {"1", 10500, 2600, 0, -500, 4050},     // 45 × 40 × 45 × 2 / 40
+      {"2", 8500, 2100, 4500, 1000, 1500},   // 25 × 30 × 35 × 2 / 35
+      {"3", 8000, 2100, 5250, 1250, 1928},   // 25 × 45 × 30 × 2 / 35 = 1928.57
+      {"4", 10500, 2600, 0, -500, 3600},     // 35 × 45 × 40 × 2 / 35
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.code);
+    combat::Character c = ofClass(e.code);
     c.hp = 100;
     c.sp = -500;  // after a DEATH spell
     c.experience = 1000;
     zuvav::train(c);
     EXPECT_EQ(c.level, 2);
-    EXPECT_EQ(c.maxHp, k.maxHp + k.hpPerLevel);
-    EXPECT_EQ(c.hp, 100 + k.hpPerLevel);
-    EXPECT_EQ(c.maxSp, k.maxSp + k.spPerLevel);
-    EXPECT_EQ(c.sp, -500 + k.spPerLevel);
+    EXPECT_EQ(c.maxHp, e.maxHp);
+    EXPECT_EQ(c.hp, e.hp);
+    EXPECT_EQ(c.maxSp, e.maxSp);
+    EXPECT_EQ(c.sp, e.sp);
+    EXPECT_EQ(c.maxAttack, e.maxAttack);
     EXPECT_EQ(c.experience, 1000) << "experience is not spent";
-    EXPECT_EQ(c.maxAttack, combat::maxAttackForClass(c, c.weaponAttack));
-    EXPECT_GT(c.maxAttack, zuvav::newCharacter("ARWEN", k).maxAttack);
   }
 }
 
