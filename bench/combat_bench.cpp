@@ -25,10 +25,10 @@
 #include "combat/game_state.h"
 #include "combat/handoff_files.h"
 #include "combat/start_up.h"
-#include "combat/tests/combat_fixture.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/headless.h"
+#include "tests/support/sample_game.h"
 #include "tests/support/temp_folder.h"
 
 // --- every heap allocation of the program is counted ---

@@ -8,10 +8,12 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BENCH_BUILD:-$here/build-bench}"
 
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-if ! cmake -S "$here" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >"$build.log" 2>&1 ||
-   ! cmake --build "$build" --target combat combat_bench bare_curses >>"$build.log" 2>&1; then
+source "$here/tools/build_settings.sh"
+
+generator_for "$build"
+if ! cmake -S "$here" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DGAME_TOOLS=ON \
+       >"$build.log" 2>&1 ||
+   ! cmake --build "$build" -j "$jobs" --target combat combat_bench bare_curses >>"$build.log" 2>&1; then
   cat "$build.log" >&2
   exit 1
 fi

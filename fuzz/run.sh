@@ -8,6 +8,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 total_seconds="${FUZZ_SECONDS:-60}"
 targets=(item_reader handoff_files)
+source "$root/tools/build_settings.sh"
 
 compiler="${FUZZ_CXX:-}"
 if [ -z "$compiler" ]; then
@@ -20,8 +21,9 @@ if [ -z "$compiler" ]; then
   exit 1
 fi
 
-cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
-cmake --build "$build"
+generator_for "$build"
+cmake -S "$root/fuzz" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
+cmake --build "$build" -j "$jobs"
 
 seconds=$(( total_seconds / ${#targets[@]} ))
 mkdir -p "$build/artifacts"

@@ -16,6 +16,7 @@
 #include "launcher.h"
 #include "options.h"
 #include "posix_runner.h"
+#include "program_folder.h"
 
 namespace {
 
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
     std::fputs(zuvav::helpText().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::fputs(zuvav::versionText().c_str(), stdout);
+    return 0;
+  }
   const auto folder = options.gameFolder ? options.gameFolder
                                          : zuvav::defaultGameFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (!folder) {
@@ -55,7 +60,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path programs =
       options.programsFolder ? *options.programsFolder
-                             : zuvav::ownFolder(std::filesystem::absolute(argv[0]).parent_path());
+                             : zuvav::programsFolder(zuvav::ownFolder(std::filesystem::absolute(argv[0]).parent_path()));
 
   std::setlocale(LC_ALL, "");  // before the screen starts, so that curses speaks UTF-8
   // Before the screen starts too: a hang-up, Ctrl-C or termination ends the

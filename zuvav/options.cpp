@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "zuvav/game_build.h"
+
 namespace zuvav {
 namespace {
 
@@ -51,6 +53,10 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       out.help = true;
       continue;
     }
+    if (argument == "--version") {
+      out.version = true;
+      continue;
+    }
     bool taken = false;
     for (const FolderOption& option : kFolderOptions) {
       if (takeFolderOption(option, arguments, i, out)) {
@@ -72,6 +78,7 @@ std::optional<std::filesystem::path> defaultGameFolder(const char* xdgDataHome, 
 
 std::string helpText() {
   return R"(Usage: zuvav [--dir DIR] [--programs DIR]
+       zuvav --help | --version
 
 Starts Vornal Keeper: shows the title, lets you create or load a character,
 then runs the fights, with the town between them.
@@ -83,6 +90,7 @@ Options:
   --programs DIR   run the title and combat programs found in DIR.
                    Default: the folder zuvav itself lies in.
   -h, --help       show this text.
+  --version        show the game's name and version.
 
 Files in the game's folder:
   CHARACTR.BAK   the character between programs; a quit keeps it, and the
@@ -97,6 +105,10 @@ Files in the game's folder:
                  each fight, deleted by combat).
   OPTIONS.DAT    what combat names as the next step: QUIT, TOWN or DEAD.
 )";
+}
+
+std::string versionText() {
+  return std::string(build::kGameName) + " " + std::string(build::kVersion) + "\n";
 }
 
 }  // namespace zuvav

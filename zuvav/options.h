@@ -11,12 +11,13 @@ namespace zuvav {
 
 struct Options {
   bool help = false;
+  bool version = false;                                 // --version
   std::optional<std::filesystem::path> gameFolder;      // --dir
   std::optional<std::filesystem::path> programsFolder;  // --programs
   std::string error;                                    // a bad command line, said why
 };
 
-// --dir DIR, --programs DIR (also as --dir=DIR), --help or -h.
+// --dir DIR, --programs DIR (also as --dir=DIR), --help or -h, --version.
 Options parseOptions(const std::vector<std::string>& arguments);
 
 // $XDG_DATA_HOME/vornal-keeper when that is an absolute path, else
@@ -25,5 +26,8 @@ std::optional<std::filesystem::path> defaultGameFolder(const char* xdgDataHome, 
 
 // What --help prints: the options, the folder and the files kept in it.
 std::string helpText();
+
+// What --version prints: the game's name and version, one line.
+std::string versionText();
 
 }  // namespace zuvav

@@ -144,11 +144,4 @@ RunResult PosixRunner::run(std::string_view program, std::string_view token, con
   return result;
 }
 
-std::filesystem::path ownFolder(const std::filesystem::path& fallback) {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || self.empty()) return fallback;
-  return self.parent_path();
-}
-
 }  // namespace zuvav

@@ -22,8 +22,4 @@ class PosixRunner final : public ProgramRunner {
   std::filesystem::path programsFolder_;
 };
 
-// The folder of the running program (/proc/self/exe), where the other
-// programs of the game stand; `fallback` when that cannot be read.
-std::filesystem::path ownFolder(const std::filesystem::path& fallback);
-
 }  // namespace zuvav

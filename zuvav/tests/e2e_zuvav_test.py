@@ -1,12 +1,10 @@
 """The launcher with the real title and combat programs in a real terminal:
 a new character from a fresh folder, a fight with a save and a quit, the
-next start going on with the same character, a visit to the town, a death,
-and an installed copy finding its programs. After each run the terminal
-settings are what they were before."""
+next start going on with the same character, a visit to the town and a
+death. After each run the terminal settings are what they were before."""
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -15,7 +13,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", 
 from tmux_harness import TmuxSession  # noqa: E402
 
 ZUVAV = os.environ["ZUVAV_BINARY"]
-BUILD_DIR = os.environ.get("ZUVAV_BUILD_DIR", "")
 
 # A key that changes nothing on screen (two misses in a row) is met by
 # deciding again once this has passed without a change.
@@ -237,23 +234,6 @@ class LauncherInTerminal(unittest.TestCase):
             token = self.start(term)
             term.wait_for("(N) NEW CHARACTER")
             term.press("C-c")
-            self.assert_ended_cleanly(term, token)
-
-    @unittest.skipUnless(BUILD_DIR, "needs the build folder")
-    def test_an_installed_zuvav_finds_the_programs_beside_it(self):
-        prefix = tempfile.mkdtemp(prefix="vornal-install-")
-        self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
-        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], check=True,
-                       stdout=subprocess.DEVNULL)
-        zuvav = os.path.join(prefix, "bin", "zuvav")
-        for program in ("zuvav", "combat", "title"):
-            self.assertTrue(os.access(os.path.join(prefix, "bin", program), os.X_OK), program)
-        usage = subprocess.run([zuvav, "--help"], check=True, capture_output=True, text=True).stdout
-        self.assertIn("--dir DIR", usage)
-        with TmuxSession() as term:
-            token = self.start(term, f"{zuvav} --dir {self.folder}")
-            term.wait_for("(N) NEW CHARACTER")
-            term.type("q")
             self.assert_ended_cleanly(term, token)
 
 

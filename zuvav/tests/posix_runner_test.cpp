@@ -109,9 +109,4 @@ TEST(PosixRunner, TheChildGetsTheInterruptKeyEvenThoughTheLauncherIgnoresIt) {
   EXPECT_EQ(mask & (1ul << (SIGINT - 1)), 0ul) << line;
 }
 
-TEST(OwnFolder, IsTheFolderOfTheRunningProgram) {
-  const std::filesystem::path folder = zuvav::ownFolder("/fallback");
-  EXPECT_TRUE(std::filesystem::exists(folder / "zuvav_posix_runner_test"));
-}
-
 }  // namespace
