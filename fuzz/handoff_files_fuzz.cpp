@@ -39,14 +39,23 @@ std::vector<std::string_view> parts(std::string_view input) {
 }
 
 // One folder for the whole run, on a memory disk where there is one, so that
-// the hand-off's flushes cost nothing.
-const std::filesystem::path& folder() {
-  static const std::filesystem::path path = [] {
+// the hand-off's flushes cost nothing; removed when the run ends.
+struct ScratchFolder {
+  ScratchFolder() {
     std::string pattern = (std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/vornal-fuzz-XXXXXX");
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return path;
+    path = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+};
+
+const std::filesystem::path& folder() {
+  static const ScratchFolder scratch;
+  return scratch.path;
 }
 
 void lay(std::string_view name, std::string_view content) {

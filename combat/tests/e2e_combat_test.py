@@ -3,33 +3,23 @@ files, draws the frame and both panels, trades blows on F, quits on Q, writes
 the hand-off files and leaves the terminal as it found it."""
 
 import os
+import shutil
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "e2e"))
+from combat_screen import FRAME_BOTTOM, FRAME_TOP  # noqa: E402
+from handoff_files import character, configuration, game_data, lay_files, read  # noqa: E402
 from tmux_harness import TmuxSession  # noqa: E402
 
 COMBAT = os.environ["COMBAT_BINARY"]
 
-CONFIG = '"VORNAL","0"\r\n"1.01"\r\n'
-GAME_DATA = '"/","G2","G3","G4"\r\n' + ",".join(['"OFF"'] * 11) + "\r\n"
+CONFIG = configuration()
+GAME_DATA = game_data()
 # switch1 on: every enemy blow misses; a maximum attack of 1: every blow of
 # the character misses. Whatever the clock rolls, the fight changes nothing.
-CHARACTER = (
-    '"ARWEN"\r\n'
-    '"WARRIOR",1\r\n'
-    "0,100\r\n"
-    "100,250\r\n"
-    "0,0\r\n"
-    "10,8,9,7\r\n"
-    '"LONG SWORD",12,1\r\n'
-    '"1","/","G3"\r\n'
-    '"ON","OFF","OFF","OFF","OFF","OFF","OFF","OFF","S9","S10","S11"\r\n'
-)
-
-FRAME_TOP = "    ╔" + "═" * 34 + "╦" + "═" * 34 + "╗"
-FRAME_BOTTOM = "    ╚" + "═" * 37 + "╩" + "═" * 31 + "╝"
+CHARACTER = character(max_attack=1, switches=("ON",) + ("OFF",) * 7 + ("S9", "S10", "S11"))
 
 # Row, column, colour and text of what the first screen must show.
 EXPECTED = [
@@ -50,17 +40,11 @@ EXPECTED = [
 ]
 
 
-def read(folder, name):
-    with open(os.path.join(folder, name), newline="") as f:
-        return f.read()
-
-
 class CombatInTerminal(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="vornal-combat-")
-        for name, content in (("VORNAL1.CFG", CONFIG), ("GAMEDATA.TMP", GAME_DATA), ("CHARACTR.BAK", CHARACTER)):
-            with open(os.path.join(self.folder, name), "w", newline="") as f:
-                f.write(content)
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        lay_files(self.folder, VORNAL1_CFG=CONFIG, GAMEDATA_TMP=GAME_DATA, CHARACTR_BAK=CHARACTER)
 
     def expect_text(self, screen, row, column, color, text):
         self.assertEqual(screen.text_at(row, column, len(text)), text, (row, column))

@@ -6,11 +6,22 @@ reaches the program at once. A shell runs in the pane, so a test can record
 `stty -g` before and after a program and read its exit status. Tests wait for
 the screen to show what they expect (polling with a deadline), never for fixed
 times.
+
+A quiet screen proves nothing: it cannot tell "not yet" from "never". After
+keys that should change nothing, a test presses a key whose effect is
+visible (`press_and_wait`) and waits for that effect; the keys before it
+have then been taken, and the screen can be compared.
+
+Everything a session makes (the server's socket, the marks of the commands,
+the working folder unless the test names its own) lies in one temporary
+folder, removed when the session closes, also when a test fails or the
+session cannot start.
 """
 
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import tempfile
 import time
@@ -94,33 +105,48 @@ class TmuxSession:
     def __init__(self, width=80, height=24, cwd=None, term="xterm-256color", lang="C.UTF-8", env=None):
         self.width = width
         self.height = height
-        self.socket = "vornal-e2e-" + uuid.uuid4().hex[:12]
-        self.cwd = cwd or tempfile.mkdtemp(prefix="vornal-e2e-")
-        self.marker_dir = tempfile.mkdtemp(prefix="vornal-e2e-marks-")
-        environment = {"TERM": term, "LANG": lang, "LC_ALL": lang, "HOME": os.environ.get("HOME", "/root"),
-                       "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PS1": "$ "}
-        if env:
-            environment.update(env)
-        self.environment = environment
-        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height), "-s", "main",
-                   "-c", self.cwd,
-                   "env -i " + " ".join(f"{k}={shlex.quote(v)}" for k, v in environment.items()) +
-                   " bash --norc --noprofile")
-        self._tmux("set-option", "-g", "escape-time", "0")
-        self._tmux("set-option", "-g", "status", "off")
-        self._tmux("set-option", "-g", "default-terminal", term)
-        self._tmux("set-window-option", "-g", "remain-on-exit", "on")
-        self._tmux("resize-window", "-t", "main", "-x", str(width), "-y", str(height))
-        self.wait_for(lambda screen: "$" in screen.text(), timeout=DEFAULT_TIMEOUT, what="a shell prompt")
+        self.home = tempfile.mkdtemp(prefix="vornal-e2e-")
+        self.socket = os.path.join(self.home, "tmux")
+        self.marker_dir = os.path.join(self.home, "marks")
+        self._server = False
+        try:
+            os.mkdir(self.marker_dir)
+            if cwd is None:
+                cwd = os.path.join(self.home, "folder")
+                os.mkdir(cwd)
+            self.cwd = cwd
+            environment = {"TERM": term, "LANG": lang, "LC_ALL": lang, "HOME": os.environ.get("HOME", "/root"),
+                           "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PS1": "$ "}
+            if env:
+                environment.update(env)
+            self.environment = environment
+            self._server = True
+            self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height), "-s", "main",
+                       "-c", self.cwd,
+                       "env -i " + " ".join(f"{k}={shlex.quote(v)}" for k, v in environment.items()) +
+                       " bash --norc --noprofile")
+            self._tmux("set-option", "-g", "escape-time", "0")
+            self._tmux("set-option", "-g", "status", "off")
+            self._tmux("set-option", "-g", "default-terminal", term)
+            self._tmux("set-window-option", "-g", "remain-on-exit", "on")
+            self._tmux("resize-window", "-t", "main", "-x", str(width), "-y", str(height))
+            self.wait_for(lambda screen: "$" in screen.text(), timeout=DEFAULT_TIMEOUT, what="a shell prompt")
+        except BaseException:
+            self.close()
+            raise
 
     # --- tmux ---
 
     def _tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket] + list(args), check=check,
+        return subprocess.run(["tmux", "-S", self.socket] + list(args), check=check,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
     def close(self):
-        self._tmux("kill-server", check=False)
+        """Ends the server and everything in its pane, and removes the session's folder."""
+        if self._server:
+            self._server = False
+            self._tmux("kill-server", check=False)
+        shutil.rmtree(self.home, ignore_errors=True)
 
     def resize(self, width, height):
         """Changes the terminal's size, as dragging the window's edge does."""
@@ -212,19 +238,17 @@ class TmuxSession:
             time.sleep(0.05)
         raise AssertionError(f"timed out waiting for {what}; screen:\n{screen.text()}")
 
-    def wait_stable(self, settle=0.3, timeout=DEFAULT_TIMEOUT):
-        """Waits until the screen stays unchanged for `settle` seconds."""
-        deadline = time.monotonic() + timeout
-        last = self.screen().text()
-        since = time.monotonic()
-        while time.monotonic() < deadline:
-            time.sleep(0.05)
-            now = self.screen().text()
-            if now != last:
-                last, since = now, time.monotonic()
-            elif time.monotonic() - since >= settle:
-                return self.screen()
-        raise AssertionError("the screen did not settle")
+    def press_and_wait(self, key, predicate, timeout=DEFAULT_TIMEOUT, what="the key's effect"):
+        """Sends a key (one character typed, or a named key) and waits for its visible effect.
+
+        Keys are taken in order, so once the effect shows, every key sent
+        before it has been taken too: this is how a test knows that keys
+        which should do nothing have done nothing."""
+        if len(key) == 1:
+            self.type(key)
+        else:
+            self.press(key)
+        return self.wait_for(predicate, timeout=timeout, what=what)
 
 
 class Screen:

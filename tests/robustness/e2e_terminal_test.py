@@ -6,6 +6,7 @@ resize repaint the whole screen; a window too small shows a notice; keys
 that are not the game's change nothing."""
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -14,32 +15,24 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+from combat_screen import STATS_HEADING, clear_message_box, in_combat, message_box  # noqa: E402
+from combat_screen import MENU_LAST as MENU  # noqa: E402
+from handoff_files import character as character_file, configuration, game_data, lay_files, read  # noqa: E402
 from tmux_harness import TmuxSession  # noqa: E402
 
 COMBAT = os.path.abspath(os.environ["COMBAT_BINARY"])
 TITLE = os.path.abspath(os.environ["TITLE_BINARY"])
 
-CONFIG = '"VORNAL","0"\r\n"1.01"\r\n'
-GAME_DATA = '"/","G2","G3","G4"\r\n' + ",".join(['"OFF"'] * 11) + "\r\n"
-SWITCHES = '"ON","ON","ON","ON","ON","ON","ON","ON","S9","S10","S11"\r\n'
+SWITCHES = ("ON",) * 8 + ("S9", "S10", "S11")
+SWITCH_LINE = ",".join(f'"{s}"' for s in SWITCHES)
 
 
-def character(hp="100,250"):
+def character(hp=100, max_hp=250):
     # A maximum attack of 1 and switch1 on: no blow lands, whatever the clock rolls.
-    return ('"ARWEN"\r\n"WARRIOR",1\r\n0,100\r\n' + hp + '\r\n0,0\r\n10,8,9,7\r\n'
-            '"LONG SWORD",12,1\r\n"1","/","G3"\r\n' + SWITCHES)
+    return character_file(hp=hp, max_hp=max_hp, max_attack=1, switches=SWITCHES)
 
 
 FRAME_CORNER = "╔"
-MENU = "(Q) QUIT GAME"
-
-
-def read(folder, name):
-    path = os.path.join(folder, name)
-    if not os.path.exists(path):
-        return None
-    with open(path, newline="") as f:
-        return f.read()
 
 
 def wait_for_file(folder, name, timeout=15):
@@ -55,14 +48,12 @@ def wait_for_file(folder, name, timeout=15):
 class Terminal(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="vornal-robust-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         self.pid_file = os.path.join(self.folder, ".pid")
 
-    def lay_files(self, hp="100,250", game_data=True):
-        for name, content in (("VORNAL1.CFG", CONFIG), ("GAMEDATA.TMP", GAME_DATA if game_data else None),
-                              ("CHARACTR.BAK", character(hp))):
-            if content is not None:
-                with open(os.path.join(self.folder, name), "w", newline="") as f:
-                    f.write(content)
+    def lay_files(self, hp=100, with_game_data=True):
+        lay_files(self.folder, VORNAL1_CFG=configuration(), GAMEDATA_TMP=game_data() if with_game_data else None,
+                  CHARACTR_BAK=character(hp))
 
     def start(self, term, program, token):
         """Starts a program in the pane; returns the token of the run and its pid."""
@@ -118,11 +109,11 @@ class Terminal(unittest.TestCase):
                 end(term, pid)
                 self.expect_terminal_restored(term, run, status)
                 lines = self.expect_hand_off("QUIT")
-                self.assertEqual(lines[8], SWITCHES[:-2])
+                self.assertEqual(lines[8], SWITCH_LINE)
 
     def test_a_signal_to_a_dead_character_hands_off_the_defeat(self):
         with TmuxSession(cwd=self.folder) as term:
-            self.lay_files(hp="-5,250")
+            self.lay_files(hp=-5)
             run, pid = self.start_combat(term)
             os.kill(pid, signal.SIGTERM)
             self.expect_terminal_restored(term, run, 0)
@@ -154,7 +145,7 @@ class Terminal(unittest.TestCase):
 
     def test_a_fatal_error_restores_the_terminal_and_names_the_file(self):
         with TmuxSession(cwd=self.folder) as term:
-            self.lay_files(game_data=False)
+            self.lay_files(with_game_data=False)
             run, _ = self.start(term, COMBAT, "/KV_COMBAT")
             self.expect_terminal_restored(term, run, 1)
             self.assertIn("File not found: GAMEDATA.TMP", term.screen().text())
@@ -186,11 +177,10 @@ class Terminal(unittest.TestCase):
             self.expect_terminal_restored(term, run, 128 + signal.SIGTSTP)
             term.type("clear; fg; echo $? > .fg_status; stty -g > .fg_after")
             term.press("Enter")
-            term.wait_for(MENU)
-            screen = term.wait_stable()
-            self.assertEqual(screen.text_at(1, 5, 1), FRAME_CORNER)
-            self.assertEqual(screen.text_at(22, 16, len(MENU)), MENU)
-            self.assertNotIn("fg_status", screen.text(), "the shell's line was not painted over")
+            # The whole screen again: the frame's corners and menu in place, the shell's line painted over.
+            screen = term.wait_for(lambda s: in_combat(s) and s.text_at(1, 5, 1) == FRAME_CORNER
+                                   and s.text_at(22, 16, len(MENU)) == MENU and "fg_status" not in s.text(),
+                                   what="the whole screen repainted")
             self.assertFalse(term.cursor_visible())
             term.type("q")
             self.assertEqual(wait_for_file(self.folder, ".fg_after").strip(), term.stty(run)[0])
@@ -202,7 +192,7 @@ class Terminal(unittest.TestCase):
         with TmuxSession(cwd=self.folder) as term:
             self.lay_files()
             run, _ = self.start_combat(term)
-            full = term.wait_stable().text()
+            full = clear_message_box(term).text()
             for width, height in ((60, 24), (80, 20), (30, 5)):
                 with self.subTest(size=(width, height)):
                     term.resize(width, height)
@@ -211,7 +201,9 @@ class Terminal(unittest.TestCase):
             term.type("q")  # typed at a screen the player cannot see: not acted on
             term.resize(80, 24)
             term.wait_for(MENU)
-            self.assertEqual(term.wait_stable().text(), full)
+            # The stats view can only open if the q was dropped; leaving it shows the screen as before.
+            self.assertEqual(clear_message_box(term).text(), full)
+            self.assertIsNone(read(self.folder, "OPTIONS.DAT"), "the q typed while too small was acted on")
             term.resize(100, 30)  # larger is fine
             self.assertEqual(term.wait_for(MENU).text_at(1, 5, 1), FRAME_CORNER)
             term.type("q")
@@ -230,11 +222,16 @@ class Terminal(unittest.TestCase):
         with TmuxSession(cwd=self.folder) as term:
             self.lay_files()
             run, _ = self.start_combat(term)
-            before = term.wait_stable().text()
+            stats = lambda s: STATS_HEADING in message_box(s)
+            before = term.press_and_wait("v", stats, what="the stats page").text()
+            term.press_and_wait("Escape", lambda s: not stats(s), what="the command loop")
             for keys in odd_keys:
                 term.send_bytes(keys)
-            self.assertEqual(term.wait_stable(settle=0.5).text(), before)
+            # V opens the stats only in the command loop: had a key quit, left a
+            # prompt waiting or changed a value, this screen would differ.
+            self.assertEqual(term.press_and_wait("v", stats, what="the stats page after the keys").text(), before)
             self.assertIsNone(read(self.folder, "OPTIONS.DAT"), "a key quit the game")
+            term.press_and_wait("Escape", lambda s: not stats(s), what="the command loop")
             # A burst typed ahead: none lost, the quit at its end is reached.
             term.send_bytes(b"\x1b[A" * 300 + b"\x1b")
             self.expect_terminal_restored(term, run, 0)

@@ -16,17 +16,18 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+import handoff_files  # noqa: E402
+
 COMBAT = os.path.abspath(os.environ["COMBAT_BINARY"])
 SKIPPED = 77
 
-CONFIG = b'"VORNAL","2"\r\n"1.01"\r\n'
-SWITCHES = b",".join([b'"OFF"'] * 11) + b"\r\n"
-GAMEDATA = b'"/","G2","G3","G4"\r\n' + SWITCHES
+CONFIG = handoff_files.configuration("2").encode()
+GAMEDATA = handoff_files.game_data().encode()
 
 
-def character(name=b"ARWEN"):
-    return (b'"' + name + b'"\r\n"WARRIOR",1\r\n0,100\r\n100,250\r\n0,0\r\n10,8,9,7\r\n'
-            b'"LONG SWORD",12,340\r\n"1","/","G3"\r\n' + SWITCHES)
+def character(name="ARWEN"):
+    return handoff_files.character(name=name).encode()
 
 
 OLD_OPTIONS = b'"TOWN"\r\n'
@@ -48,7 +49,7 @@ def environment(extra=None):
     return env
 
 
-def lay_files(folder, name=b"ARWEN"):
+def lay_files(folder, name="ARWEN"):
     for file, content in (("VORNAL1.CFG", CONFIG), ("GAMEDATA.TMP", GAMEDATA), ("CHARACTR.BAK", character(name)),
                           ("OPTIONS.DAT", OLD_OPTIONS), ("VORNAL1.SAV", OLD_SAVE)):
         with open(os.path.join(folder, file), "wb") as f:
@@ -77,7 +78,7 @@ def run(folder, keys, prefix=(), stdout=subprocess.DEVNULL):
     return result.returncode, result.stderr.decode(errors="replace")
 
 
-def clean_run(keys=SAVE_AND_QUIT, name=b"ARWEN"):
+def clean_run(keys=SAVE_AND_QUIT, name="ARWEN"):
     """What an undisturbed run leaves: the files to compare a faulted run with."""
     folder = tempfile.mkdtemp(prefix="vornal-clean-")
     try:
@@ -156,7 +157,7 @@ def case_disk_full_at_the_save(folder):
 
 def case_file_size_limit(folder):
     # A name of 3000 letters makes the save and the hand-off larger than the 1 KiB allowed.
-    lay_files(folder, b"W" * 3000)
+    lay_files(folder, "W" * 3000)
     status, err = run(folder, SAVE_AND_QUIT, ["bash", "-c", 'trap "" XFSZ; ulimit -f 1; exec "$0" "$@"'])
     expect(status == 1, f"not the fatal status: {status} {err}")
     expect("File too large: CHARACTR.BAK" in err, f"the message does not name the failure: {err!r}")

@@ -10,95 +10,56 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "e2e"))
+from combat_screen import (clear_message_box, enemy_present, in_combat, in_command_loop,  # noqa: E402
+                           message_box, waits_at_prompt)
+from handoff_files import character, read_items, switches  # noqa: E402
 from tmux_harness import TmuxSession  # noqa: E402
 
 ZUVAV = os.environ["ZUVAV_BINARY"]
 
-# A key that changes nothing on screen (two misses in a row) is met by
-# deciding again once this has passed without a change.
-NO_CHANGE = 2.0
+
+def warrior(name, hp, max_hp, max_attack, on=(), experience=0):
+    """CHARACTR.BAK for a level-1 warrior as the launcher makes one."""
+    return character(name=name, hp=hp, max_hp=max_hp, max_attack=max_attack, experience=experience, gold=0,
+                     attributes=(45, 10, 40, 15), weapon="BROADSWORD", weapon_attack=45, game_text3="",
+                     switches=switches(on=on))
 
 
-def item_text(items):
-    return "\r\n".join(",".join(line) for line in items) + "\r\n"
+def answer_prompt(screen):
+    """The key for a combat prompt: no to a weapon, Enter to the rest."""
+    return "n" if "(Y/N)" in message_box(screen) else "Enter"
 
 
-def character_file(name, hp, max_hp, max_attack, switch1="OFF", level=1, experience=0):
-    """CHARACTR.BAK for a level-1 warrior in the game's item format."""
-    quoted = lambda text: '"' + text + '"'
-    return item_text([
-        [quoted(name)],
-        [quoted("WARRIOR"), str(level)],
-        [str(experience), "0"],
-        [str(hp), str(max_hp)],
-        ["0", "0"],
-        ["45", "10", "40", "15"],
-        [quoted("BROADSWORD"), "45", str(max_attack)],
-        [quoted("1"), quoted("/"), quoted("")],
-        [quoted(switch1)] + [quoted("OFF")] * 10,
-    ])
+def waiting(screen, done):
+    return done(screen) or in_combat(screen)
 
 
-def read_items(path):
-    """The items of a file of the game, quotes taken off."""
-    with open(path, newline="") as f:
-        content = f.read()
-    items = []
-    for line in content.split("\r\n"):
-        if line:
-            items.extend(part.strip('"') for part in line.split(","))
-    return items
+def drive(term, command, done, limit=300):
+    """Plays until `done` holds and returns that screen. Prompts are
+    answered; in the command loop `command(screen)` names the key.
 
-
-def message_box(screen):
-    return "\n".join(screen.text_at(row, 47, 28).rstrip() for row in range(16, 22))
-
-
-def enemy_present(screen):
-    return screen.text_at(2, 52, 22).strip() != ""
-
-
-def in_combat(screen):
-    return "MENU OPTIONS" in screen.text() and "MESSAGE BOX" in screen.text()
-
-
-def wait_change(term, before, timeout=NO_CHANGE):
-    """The screen once it differs from `before` and has settled; None if it stays."""
-    try:
-        term.wait_for(lambda s: s.text() != before, timeout=timeout, what="a change")
-    except AssertionError:
-        return None
-    return term.wait_stable(settle=0.15)
-
-
-def drive(term, decide, done, limit=600):
-    """Presses the keys `decide` picks until `done` holds; returns that screen."""
-    screen = term.wait_stable(settle=0.15)
+    Every key pressed here changes the screen: a prompt goes away when it is
+    answered, and a command is only given with an empty message box (see
+    clear_message_box), into which every command used here writes. So each
+    step waits for a new screen, never for a quiet one."""
+    screen = term.wait_for(lambda s: waiting(s, done), what="combat or the end")
     for _ in range(limit):
         if done(screen):
             return screen
-        key = decide(screen)
-        before = screen.text()
-        if len(key) == 1:
-            term.type(key)
+        if waits_at_prompt(screen):
+            key = answer_prompt(screen)
         else:
-            term.press(key)
-        screen = wait_change(term, before) or term.screen()
+            if message_box(screen).strip():
+                screen = clear_message_box(term)
+            key = command(screen)
+        before = screen.text()
+        screen = term.press_and_wait(key, lambda s: s.text() != before and waiting(s, done),
+                                     what=f"the screen after {key!r}")
     raise AssertionError("never got there; screen:\n" + screen.text())
 
 
-def answer_prompts(screen):
-    """The key for a combat prompt, or None in the command loop."""
-    box = message_box(screen)
-    if "DO YOU WANT IT? (Y/N)" in box:
-        return "n"
-    if "PRESS ANY KEY" in box:
-        return "Enter"
-    return None
-
-
 def to_command_loop(term):
-    return drive(term, answer_prompts, lambda s: in_combat(s) and answer_prompts(s) is None)
+    return drive(term, command=None, done=in_command_loop)
 
 
 class LauncherInTerminal(unittest.TestCase):
@@ -148,8 +109,8 @@ class LauncherInTerminal(unittest.TestCase):
             screen = to_command_loop(term)
             if enemy_present(screen):
                 # One exchange: no enemy of the first band takes 8000 HP in one blow.
-                term.type("f")
-                wait_change(term, screen.text())
+                clear_message_box(term)
+                term.press_and_wait("f", lambda s: "YOU" in message_box(s), what="the blow")
                 to_command_loop(term)
             term.type("s")
             term.wait_for(lambda s: os.path.exists(self.path("VORNAL1.SAV")), what="the saved game")
@@ -171,17 +132,14 @@ class LauncherInTerminal(unittest.TestCase):
             self.assert_ended_cleanly(term, token)
 
     def test_a_town_visit_rests_and_leaves_for_the_next_fight(self):
-        # Every enemy blow misses (switch1) and every blow of the character
-        # kills, so the fights end quickly in a way that lets the town in.
+        # Every enemy blow misses (switch1) and the character only ever runs
+        # away: no kill, so no potion can fill the HP before the town.
         with open(self.path("CHARACTR.BAK"), "w", newline="") as f:
-            f.write(character_file("Townie", 100, 5000, 999999, switch1="ON"))
+            f.write(warrior("Townie", 100, 5000, 1, on=(1,)))
         with TmuxSession() as term:
             token = self.start(term)
 
-            def decide(screen):
-                return answer_prompts(screen) or ("f" if enemy_present(screen) else "t")
-
-            screen = drive(term, decide, lambda s: "(R) REST" in s.text())
+            screen = drive(term, lambda s: "r" if enemy_present(s) else "t", lambda s: "(R) REST" in s.text())
             self.assertIn("THE TOWN", screen.row(2))
             self.assertEqual(screen.text_at(8, 6, 15), "HP   100 / 5000")
             term.type("r")
@@ -198,14 +156,12 @@ class LauncherInTerminal(unittest.TestCase):
     def test_a_death_leads_to_the_offer_of_a_new_character(self):
         # One HP, and a maximum attack of 1 that misses every time.
         with open(self.path("CHARACTR.BAK"), "w", newline="") as f:
-            f.write(character_file("Doomed", 1, 1000, 1))
+            f.write(warrior("Doomed", 1, 1000, 1))
         with TmuxSession() as term:
             token = self.start(term)
 
-            def decide(screen):
-                return answer_prompts(screen) or ("f" if enemy_present(screen) else "Enter")
-
-            screen = drive(term, decide, lambda s: "(N) NEW CHARACTER" in s.text())
+            screen = drive(term, lambda s: "f" if enemy_present(s) else "Enter",
+                           lambda s: "(N) NEW CHARACTER" in s.text())
             self.assertIn("Doomed THE WARRIOR HAS BEEN KILLED.", screen.text())
             term.type("n")
             term.wait_for("WHAT IS YOUR CHARACTER'S NAME?")
@@ -219,7 +175,7 @@ class LauncherInTerminal(unittest.TestCase):
 
     def test_an_interrupt_ends_the_fight_or_the_launcher_keeping_the_character(self):
         with open(self.path("CHARACTR.BAK"), "w", newline="") as f:
-            f.write(character_file("Keeper", 5000, 5000, 100, experience=321))
+            f.write(warrior("Keeper", 5000, 5000, 100, experience=321))
         with TmuxSession() as term:
             # In a fight: combat hands the character back and names QUIT.
             token = self.start(term)
