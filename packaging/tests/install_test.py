@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
-from installed_play import TmuxSession, play_a_fight, write_unbeatable_character
+from installed_play import TmuxSession, main, play_a_fight, write_unbeatable_character
 
 BUILD_DIR = os.environ["GAME_BUILD_DIR"]
 PROGRAMS = "libexec/vornal-keeper"
@@ -55,4 +55,4 @@ class InstalledGame(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    main()

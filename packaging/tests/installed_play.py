@@ -5,6 +5,7 @@ Debian package."""
 
 import os
 import sys
+import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "e2e"))
 from tmux_harness import TmuxSession  # noqa: E402,F401
@@ -104,3 +105,15 @@ def play_a_fight(test, term, command, folder, limit=60):
     character = read_items(os.path.join(folder, "CHARACTR.BAK"))
     test.assertEqual(character[0], "Wanderer")
     test.assertGreater(float(character[3]), 0, "the kill's experience")
+
+
+def main():
+    """Runs the tests of the calling file; a run whose every test was skipped
+    ends with status 77, which ctest counts as skipped rather than passed."""
+    program = unittest.main(exit=False)
+    result = program.result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.testsRun > 0 and len(result.skipped) == result.testsRun:
+        sys.exit(77)
+    sys.exit(0)
