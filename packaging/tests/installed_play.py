@@ -8,73 +8,31 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "e2e"))
+import handoff_files  # noqa: E402
+from combat_screen import enemy_present, in_combat, message_box, waits_at_prompt  # noqa: E402
 from tmux_harness import TmuxSession  # noqa: E402,F401
-
-
-def item_text(items):
-    return "\r\n".join(",".join(line) for line in items) + "\r\n"
 
 
 def write_unbeatable_character(folder):
     """CHARACTR.BAK of a warrior whom no enemy hits (switch 1) and who kills
     with every blow, so that a fight ends in a kill within a few keys."""
-    quoted = lambda text: '"' + text + '"'
-    content = item_text([
-        [quoted("Wanderer")],
-        [quoted("WARRIOR"), "1"],
-        ["0", "0"],
-        ["5000", "5000"],
-        ["0", "0"],
-        ["45", "10", "40", "15"],
-        [quoted("BROADSWORD"), "45", "999999"],
-        [quoted("1"), quoted("/"), quoted("")],
-        [quoted("ON")] + [quoted("OFF")] * 10,
-    ])
-    with open(os.path.join(folder, "CHARACTR.BAK"), "w", newline="") as f:
-        f.write(content)
+    handoff_files.lay_files(folder, CHARACTR_BAK=handoff_files.character(
+        name="Wanderer", hp=5000, max_hp=5000, attributes=(45, 10, 40, 15), weapon="BROADSWORD",
+        weapon_attack=45, max_attack=999999, switches=handoff_files.switches(on=(1,))))
 
 
-def read_items(path):
-    """The items of a file of the game, quotes taken off."""
-    with open(path, newline="") as f:
-        content = f.read()
-    items = []
-    for line in content.split("\r\n"):
-        if line:
-            items.extend(part.strip('"') for part in line.split(","))
-    return items
-
-
-def message_box(screen):
-    return "\n".join(screen.text_at(row, 47, 28).rstrip() for row in range(16, 22))
-
-
-def in_combat(screen):
-    return "MENU OPTIONS" in screen.text() and "MESSAGE BOX" in screen.text()
-
-
-def enemy_present(screen):
-    return screen.text_at(2, 52, 22).strip() != ""
-
-
-def prompt_key(screen):
-    """The key that answers a prompt of the combat screen; None in the command loop."""
+def next_key(screen):
+    """The key a player presses on this combat screen on the way to a kill."""
     box = message_box(screen)
-    if "DO YOU WANT IT? (Y/N)" in box:
+    if "(Y/N)" in box:
         return "n"
     if "PRESS ANY KEY" in box:
         return "Enter"
-    return None
+    return "f" if enemy_present(screen) else "Enter"
 
 
-def press(term, screen, key):
-    """Presses a key and returns the screen once it has changed."""
-    before = screen.text()
-    if len(key) == 1:
-        term.type(key)
-    else:
-        term.press(key)
-    return term.wait_for(lambda s: s.text() != before, what="the answer to " + key)
+def changed(before):
+    return lambda screen: screen.text() != before.text()
 
 
 def play_a_fight(test, term, command, folder, limit=60):
@@ -82,27 +40,30 @@ def play_a_fight(test, term, command, folder, limit=60):
     game ended well and handed the winner back."""
     token = term.run(command)
     term.wait_for("Press any key to continue")
-    term.press("Enter")
     # A start menu, where there is one, goes on with the character.
-    screen = term.wait_for(lambda s: in_combat(s) or "CONTINUE" in s.text(), what="the fight or the start menu")
+    screen = term.press_and_wait("Enter", lambda s: in_combat(s) or "CONTINUE" in s.text(),
+                                 what="the fight or the start menu")
     if not in_combat(screen):
-        term.press("Enter")
-        screen = term.wait_for(in_combat, what="the combat screen")
+        screen = term.press_and_wait("Enter", in_combat, what="the combat screen")
     test.assertEqual(screen.text_at(2, 8, 15), "NAME:  Wanderer")
+    # Every key on the way changes the screen: a prompt is answered, a blow
+    # is shown, an empty box gets the next encounter's announcement.
     for _ in range(limit):
         if "YOU KILLED IT!" in message_box(screen):
             break
-        screen = press(term, screen, prompt_key(screen) or ("f" if enemy_present(screen) else "Enter"))
+        key = next_key(screen)
+        screen = term.press_and_wait(key, changed(screen), what="the answer to " + key)
     else:
         test.fail("no kill within %d keys; screen:\n%s" % (limit, screen.text()))
-    while prompt_key(screen):
-        screen = press(term, screen, prompt_key(screen))
+    while waits_at_prompt(screen):
+        key = next_key(screen)
+        screen = term.press_and_wait(key, changed(screen), what="the answer to " + key)
     term.type("q")
     test.assertEqual(term.wait_exit(token), 0)
     before, after = term.stty(token)
     test.assertEqual(before, after)
-    test.assertEqual(read_items(os.path.join(folder, "OPTIONS.DAT")), ["QUIT"])
-    character = read_items(os.path.join(folder, "CHARACTR.BAK"))
+    test.assertEqual(handoff_files.read_items(os.path.join(folder, "OPTIONS.DAT")), ["QUIT"])
+    character = handoff_files.read_items(os.path.join(folder, "CHARACTR.BAK"))
     test.assertEqual(character[0], "Wanderer")
     test.assertGreater(float(character[3]), 0, "the kill's experience")
 
