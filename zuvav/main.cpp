@@ -13,6 +13,7 @@
 #include "console/files.h"
 #include "console/program.h"
 #include "console/signals.h"
+#include "folder_lock.h"
 #include "launcher.h"
 #include "options.h"
 #include "posix_runner.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
                  error ? error.message().c_str() : "not a folder");
     return 1;
   }
+  const std::optional<zuvav::FolderLock> lock = zuvav::lockGameFolder(*folder);  // held until the launcher ends
+  if (!lock) return 1;
   const std::filesystem::path programs =
       options.programsFolder ? *options.programsFolder
                              : zuvav::programsFolder(zuvav::ownFolder(std::filesystem::absolute(argv[0]).parent_path()));

@@ -22,6 +22,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -99,6 +100,43 @@ def parse_capture(text, width, height):
     return rows
 
 
+def _stat_fields(pid):
+    """The fields of /proc/PID/stat after the command's name: state, ppid, pgrp, session, ...; None when gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+
+
+def _session_members(leader):
+    """Every process of the terminal session that the pane's shell leads, orphans of its jobs included."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            fields = _stat_fields(entry)
+            if fields is not None and int(fields[3]) == leader:
+                members.append(int(entry))
+    return members
+
+
+def _wait_ended(pids, timeout=10.0):
+    """Waits until the processes have ended (zombies count as ended); kills what is left at the deadline."""
+    deadline = time.monotonic() + timeout
+    while True:
+        alive = [pid for pid in pids if (_stat_fields(pid) or ["Z"])[0] not in ("Z", "X")]
+        if not alive:
+            return
+        if time.monotonic() >= deadline:
+            for pid in alive:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            return
+        time.sleep(0.02)
+
+
 class TmuxSession:
     """A shell in a private tmux server, in a folder of the test's choosing."""
 
@@ -142,10 +180,18 @@ class TmuxSession:
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
     def close(self):
-        """Ends the server and everything in its pane, and removes the session's folder."""
+        """Ends the server and everything in its pane, and removes the session's folder.
+
+        Closing the pane hangs up its programs, which may still write their
+        files on the way out: the session waits for every process of the
+        pane's session to be gone, so that nothing writes into a folder the
+        test removes after it."""
         if self._server:
             self._server = False
+            leader = self._tmux("display-message", "-p", "-t", "main", "#{pane_pid}", check=False).stdout.strip()
+            members = _session_members(int(leader)) if leader.isdigit() else []
             self._tmux("kill-server", check=False)
+            _wait_ended(members)
         shutil.rmtree(self.home, ignore_errors=True)
 
     def resize(self, width, height):
@@ -190,14 +236,36 @@ class TmuxSession:
         self.press("Enter")
         return token
 
-    def wait_exit(self, token, timeout=DEFAULT_TIMEOUT):
-        """Waits for a command started by run to end; returns its exit status."""
-        path = os.path.join(self.marker_dir, token + ".after")
+    def start(self, *argv, timeout=DEFAULT_TIMEOUT):
+        """Runs a program in the pane like `run`; returns the run's token and the program's process number."""
+        pid_file = os.path.join(self.marker_dir, uuid.uuid4().hex[:8] + ".pid")
+        words = " ".join(shlex.quote(word) for word in argv)
+        token = self.run(f"sh -c 'echo $$ > {pid_file}; exec \"$0\" \"$@\"' {words}")
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if os.path.exists(path) and os.path.getsize(path) > 0:
-                with open(os.path.join(self.marker_dir, token + ".status")) as f:
-                    return int(f.read().strip())
+            if os.path.exists(pid_file) and os.path.getsize(pid_file) > 0:
+                with open(pid_file) as f:
+                    content = f.read()
+                if content.endswith("\n"):
+                    return token, int(content)
+            time.sleep(0.02)
+        raise AssertionError(f"{argv[0]} did not start; screen:\n{self.screen().text()}")
+
+    def finished(self, token):
+        """The exit status of a command started by run, or None while it runs."""
+        path = os.path.join(self.marker_dir, token + ".after")
+        if os.path.exists(path) and os.path.getsize(path) > 0:
+            with open(os.path.join(self.marker_dir, token + ".status")) as f:
+                return int(f.read().strip())
+        return None
+
+    def wait_exit(self, token, timeout=DEFAULT_TIMEOUT):
+        """Waits for a command started by run to end; returns its exit status."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            status = self.finished(token)
+            if status is not None:
+                return status
             time.sleep(0.05)
         raise AssertionError(f"the program did not end within {timeout} s; screen:\n{self.screen().text()}")
 

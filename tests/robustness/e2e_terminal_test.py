@@ -49,7 +49,6 @@ class Terminal(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="vornal-robust-")
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-        self.pid_file = os.path.join(self.folder, ".pid")
 
     def lay_files(self, hp=100, with_game_data=True):
         lay_files(self.folder, VORNAL1_CFG=configuration(), GAMEDATA_TMP=game_data() if with_game_data else None,
@@ -57,16 +56,7 @@ class Terminal(unittest.TestCase):
 
     def start(self, term, program, token):
         """Starts a program in the pane; returns the token of the run and its pid."""
-        if os.path.exists(self.pid_file):
-            os.remove(self.pid_file)
-        run = term.run(f"sh -c 'echo $$ > {self.pid_file}; exec \"$0\" \"$@\"' {program} {token}")
-        deadline = time.monotonic() + 15
-        while time.monotonic() < deadline:
-            if os.path.exists(self.pid_file) and os.path.getsize(self.pid_file) > 0:
-                with open(self.pid_file) as f:
-                    return run, int(f.read())
-            time.sleep(0.02)
-        raise AssertionError("the program did not start")
+        return term.start(program, token)
 
     def start_combat(self, term):
         """Starts combat and answers the first announcement: the command loop waits."""

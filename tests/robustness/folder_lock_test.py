@@ -1,0 +1,246 @@
+"""One player per game folder, with the real launcher in real terminals
+(tmux): a second launcher on a folder whose game is in a fight, and four
+launchers started at once, are refused before they touch any file; a
+launcher that is killed leaves no lock behind; the programs it starts hold
+the lock with it; and stale temporary files of the game go when the lock is
+taken."""
+
+import fcntl
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+from combat_screen import clear_message_box, in_combat  # noqa: E402
+from handoff_files import character, read_items, switches  # noqa: E402
+from tmux_harness import TmuxSession  # noqa: E402
+
+ZUVAV = os.path.abspath(os.environ["ZUVAV_BINARY"])
+REFUSAL = "this game is open in another terminal"
+TITLE = "Press any key to continue"
+LOCK_FILE = "ZUVAV.LCK"
+
+
+def snapshot(folder):
+    """Every file of the folder with its bytes and its last change."""
+    files = {}
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        with open(path, "rb") as f:
+            files[name] = (f.read(), os.stat(path).st_mtime_ns)
+    return files
+
+
+def lock_is_free(folder):
+    """Whether the folder's lock could be taken now; it is released again at once."""
+    fd = os.open(os.path.join(folder, LOCK_FILE), os.O_RDWR)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        return False
+    finally:
+        os.close(fd)
+    return True
+
+
+def child_named(parent, name):
+    """The process number of the parent's child program `name`."""
+    deadline = time.monotonic() + 15
+    while time.monotonic() < deadline:
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                with open(f"/proc/{entry}/comm") as f:
+                    comm = f.read().strip()
+            except OSError:
+                continue
+            if int(fields[1]) == parent and comm == name:
+                return int(entry)
+        time.sleep(0.02)
+    raise AssertionError(f"{name} was not started by {parent}")
+
+
+def process_state(pid):
+    """The state letter of a process (Z for a zombie), or None when it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def wait_gone(pid):
+    deadline = time.monotonic() + 15
+    while time.monotonic() < deadline:
+        if process_state(pid) in (None, "Z"):
+            return
+        time.sleep(0.02)
+    raise AssertionError(f"process {pid} did not end")
+
+
+def holds_lock(pid, lock_file):
+    """Whether one of the process's descriptors is the lock file and carries a flock lock."""
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            if os.readlink(f"/proc/{pid}/fd/{fd}") != lock_file:
+                continue
+            with open(f"/proc/{pid}/fdinfo/{fd}") as f:
+                if any(line.startswith("lock:") and "FLOCK" in line for line in f):
+                    return True
+        except OSError:
+            continue
+    return False
+
+
+class OnePlayerPerFolder(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="vornal-lock-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        # Every enemy blow misses and every blow of the character too: nothing changes while it fights.
+        with open(os.path.join(self.folder, "CHARACTR.BAK"), "w", newline="") as f:
+            f.write(character(name="Holder", hp=5000, max_hp=5000, max_attack=1, experience=777,
+                              switches=switches(on=(1,))))
+
+    def session(self):
+        term = TmuxSession()
+        self.addCleanup(term.close)
+        return term
+
+    def launch(self, term):
+        return term.start(ZUVAV, "--dir", self.folder)
+
+    def expect_refused(self, term, token):
+        self.assertEqual(term.wait_exit(token), 1)
+        screen = term.wait_for(REFUSAL)
+        self.assertIn("zuvav: " + REFUSAL, screen.text())
+        before, after = term.stty(token)
+        self.assertEqual(before, after)
+        self.assertFalse(term.alternate_screen())
+
+    def fight(self, term):
+        """From the title into combat's command loop."""
+        term.wait_for(TITLE)
+        term.press("Enter")
+        term.wait_for(in_combat, what="the combat screen")
+        term.wait_for("PRESS ANY KEY")
+        term.press("Enter")
+        clear_message_box(term)
+
+    def quit_fight(self, term, token):
+        term.type("q")
+        self.assertEqual(term.wait_exit(token), 0)
+
+    def test_a_second_launcher_while_the_first_fights_is_refused_and_touches_nothing(self):
+        first, second = self.session(), self.session()
+        token, _ = self.launch(first)
+        self.fight(first)
+        # combat has taken CHARACTR.BAK; the launcher's kept copy stands in for it.
+        files = snapshot(self.folder)
+        self.assertNotIn("CHARACTR.BAK", files)
+        self.assertIn("CHARACTR.KEP", files)
+
+        refused, _ = self.launch(second)
+        self.expect_refused(second, refused)
+        self.assertEqual(snapshot(self.folder), files)
+
+        self.quit_fight(first, token)
+        self.assertEqual(read_items(os.path.join(self.folder, "CHARACTR.BAK"))[:4], ["Holder", "WARRIOR", "1", "777"])
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "CHARACTR.KEP")))
+        # Once the first has ended, the folder is free for the next.
+        token, _ = self.launch(second)
+        self.fight(second)
+        self.quit_fight(second, token)
+
+    def test_of_four_launchers_started_at_once_one_plays_and_three_are_refused(self):
+        go = self.folder + ".go"  # beside the folder, so that no launcher sees it
+        self.addCleanup(lambda: os.path.exists(go) and os.remove(go))
+        terms = [self.session() for _ in range(4)]
+        tokens = [term.run(f"until [ -e {go} ]; do sleep 0.01; done; {ZUVAV} --dir {self.folder}")
+                  for term in terms]
+        before = snapshot(self.folder)
+        open(go, "w").close()
+
+        deadline = time.monotonic() + 15
+        playing, refused = [], []
+        while len(playing) + len(refused) < 4 and time.monotonic() < deadline:
+            for index, (term, token) in enumerate(zip(terms, tokens)):
+                if index in playing or index in refused:
+                    continue
+                if term.finished(token) is not None:
+                    refused.append(index)
+                elif TITLE in term.screen().text():
+                    playing.append(index)
+            time.sleep(0.02)
+        self.assertEqual(len(playing), 1, f"playing: {playing}, refused: {refused}")
+        self.assertEqual(len(refused), 3, f"playing: {playing}, refused: {refused}")
+        for index in refused:
+            self.expect_refused(terms[index], tokens[index])
+            self.assertNotIn("File not found", terms[index].screen().text())
+        # The three touched nothing; the one at its title has not yet either.
+        after = snapshot(self.folder)
+        self.assertIn(LOCK_FILE, after)
+        del after[LOCK_FILE]
+        self.assertEqual(after, before)
+
+        winner, token = terms[playing[0]], tokens[playing[0]]
+        self.fight(winner)
+        self.quit_fight(winner, token)
+        self.assertEqual(read_items(os.path.join(self.folder, "CHARACTR.BAK"))[:4], ["Holder", "WARRIOR", "1", "777"])
+
+    def test_a_killed_launcher_leaves_no_lock(self):
+        os.remove(os.path.join(self.folder, "CHARACTR.BAK"))
+        first, second = self.session(), self.session()
+        _, pid = self.launch(first)
+        first.wait_for(TITLE)
+        first.press("Enter")
+        first.wait_for("(N) NEW CHARACTER")
+        os.kill(pid, signal.SIGKILL)
+        wait_gone(pid)
+        self.assertTrue(lock_is_free(self.folder))
+
+        token, _ = self.launch(second)
+        second.wait_for(TITLE)
+        second.press("Enter")
+        second.press_and_wait("q", lambda s: second.finished(token) is not None, what="the launcher's end")
+        self.assertEqual(second.wait_exit(token), 0)
+
+    def test_the_programs_it_starts_hold_the_lock_too_and_a_killed_game_leaves_none(self):
+        term = self.session()
+        _, launcher = self.launch(term)
+        self.fight(term)
+        combat = child_named(launcher, "combat")
+        self.assertTrue(holds_lock(combat, os.path.join(self.folder, LOCK_FILE)),
+                        "combat does not hold the folder's lock")
+        for pid in (launcher, combat):
+            os.kill(pid, signal.SIGKILL)
+            wait_gone(pid)
+        self.assertTrue(lock_is_free(self.folder))
+
+    def test_stale_temporary_files_of_the_game_go_when_the_lock_is_taken(self):
+        ended = os.fork()
+        if ended == 0:
+            os._exit(0)
+        os.waitpid(ended, 0)
+        stale = f".CHARACTR.BAK.{ended}.tmp"
+        foreign = f".NOTES.TXT.{ended}.tmp"
+        for name in (stale, foreign):
+            with open(os.path.join(self.folder, name), "w") as f:
+                f.write("half a file")
+        term = self.session()
+        token, _ = self.launch(term)
+        term.wait_for(TITLE)
+        self.assertFalse(os.path.exists(os.path.join(self.folder, stale)))
+        self.assertTrue(os.path.exists(os.path.join(self.folder, foreign)))
+        self.fight(term)
+        self.quit_fight(term, token)
+
+
+if __name__ == "__main__":
+    unittest.main()
