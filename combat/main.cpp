@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/curses_terminal.h"
+#include "console/terminal_session.h"
 #include "console/files.h"
 #include "console/program.h"
 #include "console/signals.h"
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   // Before the screen starts too: a hang-up, Ctrl-C or termination then ends
   // the program through its exit path, with the terminal restored.
   console::signals::install();
-  console::CursesTerminal terminal;
+  console::TerminalSession terminal;
   console::Console screen(terminal);
   const console::FileStore files(".");
   combat::Game game(screen, files);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/curses_terminal.h"
+#include "console/terminal_session.h"
 #include "console/files.h"
 #include "console/program.h"
 #include "console/signals.h"
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   // launcher at its next key wait, with every file already written. While a
   // program of the game runs, the terminal's keys are that program's.
   console::signals::install();
-  console::CursesTerminal terminal;
+  console::TerminalSession terminal;
   console::Console screen(terminal);
   const console::FileStore files(std::filesystem::absolute(*folder));
   zuvav::PosixRunner runner(std::filesystem::absolute(programs));

@@ -1,10 +1,9 @@
-// What the terminal front end sends to a real terminal, byte for byte: the
-// first frame, an update of a few cells, an update with nothing to show and
-// the terminal given back. The program runs in a forked child on a
-// pseudo-terminal of 80 by 25 with TERM=xterm-256color and a UTF-8 locale;
-// the parent compares what came out of the terminal with the bytes written
-// out below.
-#include "console/curses_terminal.h"
+// The terminal session on a real terminal: taking it, painting through the
+// painter, and giving it back. The program runs in a forked child (curses
+// is one per process) on a pseudo-terminal of 80 by 25 with
+// TERM=xterm-256color and a UTF-8 locale; the parent looks at what came out
+// of the terminal.
+#include "console/terminal_session.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +26,8 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/painter.h"
+#include "console/tests/terminals.h"
 
 namespace {
 
@@ -136,13 +137,13 @@ std::map<std::string, std::string> readReport(std::string_view data) {
 // The scene every test looks at. Steps, each recorded under its name:
 //   start      the screen taken (the first clear);
 //   first      the first frame;
-//   update     a few cells changed;
-//   unchanged  shown again without any change;
-//   undone     cells changed and changed back, and blanks given another colour;
 //   release    the terminal given back.
+// The painter's own bytes for the first frame, from the strings of the
+// terminfo entry as written out in terminals.h, are recorded too, so that
+// the session is seen to read the entry and send what the painter makes.
 void playScene(Report& report) {
   PseudoTerminal terminal;
-  console::CursesTerminal backend;
+  console::TerminalSession backend;
   console::Console game(backend);
 
   game.clearScreen();
@@ -157,49 +158,10 @@ void playScene(Report& report) {
   game.setColor(12);
   game.moveCursor(10, 30);
   game.writeText("WORLD");
-  game.moveCursor(12, 1);
-  game.setColor(7);
-  game.writeText("a");
-  game.setColor(9);
-  game.writeText("b");
-  game.setColor(7);
-  game.writeText("c");
   backend.present(game.screen());
   report.keep("first", terminal.sentSinceLastStep());
-
-  game.setColor(10);
-  game.moveCursor(2, 8);
-  game.writeText("\xCD!");  // right behind HELLO
-  game.moveCursor(2, 20);
-  game.writeText("#");  // a gap of ten blanks before it
-  game.setColor(12);
-  game.moveCursor(10, 30);
-  game.writeText("w");
-  game.moveCursor(10, 32);
-  game.writeText("r");  // the O between them unchanged
-  game.setColor(7);
-  game.moveCursor(12, 1);
-  game.writeText("A");
-  game.moveCursor(12, 3);
-  game.writeText("C");  // the b between them in another colour
-  backend.present(game.screen());
-  report.keep("update", terminal.sentSinceLastStep());
-
-  backend.present(game.screen());
-  report.keep("unchanged", terminal.sentSinceLastStep());
-
-  const std::uint64_t revision = game.screen().revision();
-  game.setColor(11);
-  game.moveCursor(4, 2);
-  game.writeText("X");
-  game.moveCursor(4, 2);
-  game.writeText("\xCD");
-  game.setColor(14);
-  game.moveCursor(6, 1);
-  game.writeText("     ");
-  if (game.screen().revision() == revision) throw std::runtime_error("the undone change left the revision as it was");
-  backend.present(game.screen());
-  report.keep("undone", terminal.sentSinceLastStep());
+  console::Painter painter(console::testing_terminals::xterm256(), true);
+  report.keep("painted", painter.update(game.screen(), 25, 80));
 
   backend.releaseScreen();
   report.keep("release", terminal.sentSinceLastStep());
@@ -260,26 +222,9 @@ const SceneOutput& scene() {
   return output;
 }
 
-// Escapes shown readably in a failure message.
-std::string visible(std::string_view bytes) {
-  std::string out;
-  for (const char byte : bytes) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code == 0x1B) {
-      out += "\\e";
-    } else if (code < 0x20 || code >= 0x7F) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      out += "\\x";
-      out += kHex[code >> 4];
-      out += kHex[code & 0x0F];
-    } else {
-      out += byte;
-    }
-  }
-  return out;
-}
+using console::testing_terminals::visible;
 
-class TerminalOutput : public ::testing::Test {
+class TerminalSessionTest : public ::testing::Test {
  protected:
   static const std::string& step(const std::string& name) {
     static const std::string none;
@@ -289,72 +234,24 @@ class TerminalOutput : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(scene().failure, "");
-    for (const char* name : {"start", "first", "update", "unchanged", "undone", "release"}) {
+    for (const char* name : {"start", "first", "painted", "release"}) {
       ASSERT_EQ(scene().steps.count(name), 1u) << name;
     }
   }
 };
 
-TEST_F(TerminalOutput, TakingTheScreenEntersTheAlternateScreenAndHidesTheCursor) {
+TEST_F(TerminalSessionTest, TakingTheScreenEntersTheAlternateScreenAndHidesTheCursor) {
   const std::string& start = step("start");
   EXPECT_NE(start.find("\x1b[?1049h"), std::string::npos) << visible(start);  // smcup
   EXPECT_NE(start.find("\x1b[?25l"), std::string::npos) << visible(start);    // civis
 }
 
-TEST_F(TerminalOutput, FirstFrameIsABlackClearAndEveryDrawnCell) {
-  const std::string expected =
-      "\x1b[40m"         // black background
-      "\x1b[H\x1b[2J"    // clear
-      "\x1b[2;3H"        // to row 2, column 3
-      "\x1b[93m"         // colour 14, yellow
-      "HELLO"
-      "\x1b[4;1H"        // to row 4, column 1
-      "\x1b[96m"         // colour 11, light cyan
-      "\xE2\x95\x90"     // ═ U+2550
-      "\xE2\x95\x90"
-      "\xE2\x95\x90"
-      "\x1b[10;30H"      // to row 10, column 30
-      "\x1b[91m"         // colour 12, light red
-      "WORLD"
-      "\x1b[12;1H"       // to row 12, column 1
-      "\x1b[37m"         // colour 7, light grey
-      "a"
-      "\x1b[94m"         // colour 9, light blue
-      "b"
-      "\x1b[37m"         // colour 7 again
-      "c";
-  EXPECT_EQ(visible(step("first")), visible(expected));
+TEST_F(TerminalSessionTest, TheFirstFrameIsWhatThePainterMakesOfTheTerminfoEntry) {
+  EXPECT_FALSE(step("painted").empty());
+  EXPECT_EQ(visible(step("first")), visible(step("painted")));
 }
 
-TEST_F(TerminalOutput, UpdateSendsOnlyTheChangedCellsWithTheFewestMovesAndColours) {
-  const std::string expected =
-      "\x1b[2;8H"        // to row 2, column 8
-      "\x1b[92m"         // colour 10, light green
-      "\xE2\x95\x90"     // ═ U+2550
-      "!"                // the next cell along: no move, same colour
-      "\x1b[2;20H"       // ten blanks are longer than the move
-      "#"
-      "\x1b[10;30H"      // to row 10, column 30
-      "\x1b[91m"         // colour 12, light red
-      "w"
-      "O"                // the unchanged cell in the colour in force, shorter than a move
-      "r"
-      "\x1b[12;1H"       // to row 12, column 1
-      "\x1b[37m"         // colour 7, light grey
-      "A"
-      "\x1b[12;3H"       // the b between would need another colour: a move
-      "C";
-  EXPECT_EQ(visible(step("update")), visible(expected));
-}
-
-TEST_F(TerminalOutput, ScreenThatLooksTheSameSendsNothing) {
-  EXPECT_EQ(visible(step("unchanged")), "");
-  // Cells changed and back, and blanks in another colour: the revision
-  // moved, but no cell shows anything else.
-  EXPECT_EQ(visible(step("undone")), "");
-}
-
-TEST_F(TerminalOutput, ReleaseShowsTheCursorAndLeavesTheAlternateScreen) {
+TEST_F(TerminalSessionTest, ReleaseShowsTheCursorAndLeavesTheAlternateScreen) {
   const std::string& release = step("release");
   const std::size_t cursorShown = release.find("\x1b[?12l\x1b[?25h");  // cnorm
   const std::size_t screenLeft = release.find("\x1b[?1049l");          // rmcup

@@ -1,0 +1,288 @@
+// The terminal session. The modes it sets, once, when it first takes the
+// terminal:
+//   cbreak     keys arrive one at a time, without waiting for Enter; Ctrl-C
+//              and Ctrl-Z still raise their signals, which the game catches
+//              (signals.h);
+//   noecho     keys are not shown;
+//   nonl       Enter arrives as 13 (carriage return), not translated to 10;
+//   typeahead  off: curses never looks at the input, so a burst of keys
+//              typed ahead cannot cut a frame short;
+//   curs_set   the cursor is hidden while the game runs, shown again at the end.
+//   leaveok    curses leaves the (hidden) cursor where its last write put it
+//              instead of moving it back after every update.
+// Keypad mode stays off: the keys are read as raw bytes from the standard
+// input and decoded by the game's own decoder (key_decoder.h), which also
+// takes a lone Esc as the Esc key after 25 ms.
+//
+// Output: curses keeps the terminal's modes and draws the notice of a
+// window too small; the cells go out as the painter's bytes (painter.h).
+// (Curses resends the black background with every colour and resets the
+// colours after every update, which doubles the bytes of a small change.)
+// A terminal without UTF-8 or cursor addressing is drawn through curses,
+// which knows its line-drawing characters.
+#include "terminal_session.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <langinfo.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "signals.h"
+
+namespace console {
+namespace {
+
+// Shown instead of the game while the terminal is too small for it.
+constexpr std::array<std::string_view, 2> kTooSmallNotice = {"WINDOW TOO SMALL", "80 X 23 NEEDED"};
+
+// The double-line frame in a terminal that cannot show Unicode.
+chtype asciiFallback(char32_t ch) {
+  switch (ch) {
+    case U'\u2550': return ACS_HLINE;
+    case U'\u2551': return ACS_VLINE;
+    case U'\u2554': return ACS_ULCORNER;
+    case U'\u2557': return ACS_URCORNER;
+    case U'\u255A': return ACS_LLCORNER;
+    case U'\u255D': return ACS_LRCORNER;
+    case U'\u2560': return ACS_LTEE;
+    case U'\u2563': return ACS_RTEE;
+    case U'\u2566': return ACS_TTEE;
+    case U'\u2569': return ACS_BTEE;
+    case U'\u256C': return ACS_PLUS;
+    default: return ch < 0x7F ? static_cast<chtype>(ch) : '?';
+  }
+}
+
+// A terminfo string, or empty when the terminal has none.
+std::string capability(const char* name) {
+  const char* value = tigetstr(name);
+  return value == nullptr || value == reinterpret_cast<const char*>(-1) ? std::string() : std::string(value);
+}
+
+// What the painter needs of the terminal's terminfo entry.
+TerminalStrings readTerminalStrings(int colors) {
+  TerminalStrings strings;
+  strings.cursorAddress = capability("cup");
+  if (colors > 0) {
+    strings.foreground = capability("setaf");
+    strings.background = capability("setab");
+    strings.colors = colors;
+  }
+  strings.bold = capability("bold");
+  strings.normal = capability("sgr0");
+  strings.clear = capability("clear");
+  strings.autoMargins = tigetflag("am") > 0;
+  strings.newlineGlitch = tigetflag("xenl") > 0;
+  return strings;
+}
+
+void writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone; the key read will tell
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession() : input_(STDIN_FILENO) {}
+
+TerminalSession::~TerminalSession() { releaseScreen(); }
+
+void TerminalSession::writePlain(std::string_view utf8, bool lineEnd) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  if (lineEnd) std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void TerminalSession::takeScreen() {
+  if (active_) return;
+  if (!initialized_) {
+    start();
+  } else {
+    // Back after another program had the terminal (the launcher runs the
+    // game's programs in turn): the modes come back with the first refresh.
+    reset_prog_mode();
+    savedCursor_ = curs_set(0);
+    clearok(stdscr, TRUE);
+  }
+  active_ = true;
+  if (painter_) painter_->forget();
+  cursesShown_.forget();
+}
+
+void TerminalSession::start() {
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // newterm, unlike initscr, reports an unknown terminal instead of ending the program.
+  if (newterm(nullptr, stdout, stdin) == nullptr) throw std::runtime_error("the terminal type is unknown");
+  initialized_ = true;
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  typeahead(-1);
+  savedCursor_ = curs_set(0);
+  if (has_colors()) {
+    start_color();
+    terminalColors_ = COLORS;
+    for (short color = 0; color < 16; ++color) {
+      const auto foreground = static_cast<short>(terminalColorOf(color, terminalColors_, true).number);
+      init_pair(static_cast<short>(color + 1), foreground, COLOR_BLACK);
+    }
+  }
+  leaveok(stdscr, TRUE);
+  auto painter = std::make_unique<Painter>(readTerminalStrings(terminalColors_), true);
+  if (utf8_ && painter->works()) painter_ = std::move(painter);
+}
+
+bool TerminalSession::tooSmall() const { return LINES < kNeededRows || COLS < kNeededColumns; }
+
+void TerminalSession::showTooSmall() {
+  erase();
+  for (int line = 0; line < static_cast<int>(kTooSmallNotice.size()) && line < LINES; ++line) {
+    const std::string_view text = kTooSmallNotice[static_cast<std::size_t>(line)];
+    mvaddnstr(line, 0, text.data(), std::min(static_cast<int>(text.size()), COLS));
+  }
+  refresh();
+  noticeShown_ = true;
+  if (painter_) painter_->forget();
+  cursesShown_.forget();
+}
+
+// The terminal's size now, taken by curses; the signal only says it changed.
+void TerminalSession::followSize() {
+  if (!active_) return;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+}
+
+void TerminalSession::repaint(const Screen& screen) {
+  if (!active_) return;
+  if (painter_) painter_->forget();
+  cursesShown_.forget();
+  clearok(curscr, TRUE);
+  present(screen);
+}
+
+void TerminalSession::present(const Screen& screen) {
+  if (!active_) return;
+  if (tooSmall()) {
+    if (!noticeShown_) handBackToCurses();
+    showTooSmall();
+    return;
+  }
+  if (noticeShown_) {
+    noticeShown_ = false;
+    erase();
+  }
+  if (painter_) {
+    writeAll(painter_->update(screen, LINES, COLS));
+  } else {
+    paintThroughCurses(screen);
+  }
+}
+
+// Curses believes the screen shows what it last drew and the colours are
+// its normal ones; before it draws again (the too-small notice) both are
+// made true.
+void TerminalSession::handBackToCurses() {
+  if (!painter_) return;
+  writeAll(painter_->handOver());
+  clearok(curscr, TRUE);
+}
+
+// The cells through curses: it diffs and draws them itself.
+void TerminalSession::paintThroughCurses(const Screen& screen) {
+  const int rows = std::min(screen.rows(), LINES);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      const Cell& cell = screen.at(row, column);
+      if (!cursesShown_.takeIfDifferent(row, column, cell)) continue;
+      const int color = cell.color & 0x0F;
+      attr_t attributes = terminalColors_ > 0 ? COLOR_PAIR(color + 1) : A_NORMAL;
+      if (terminalColorOf(color, terminalColors_, true).bold) attributes |= A_BOLD;
+      // Only a bottom-right write would scroll; curses handles that cell itself.
+      if (utf8_ || cell.ch < 0x7F) {
+        wchar_t text[2] = {static_cast<wchar_t>(cell.ch < 0x20 ? U'?' : cell.ch), L'\0'};
+        cchar_t wide;
+        setcchar(&wide, text, attributes, static_cast<short>(terminalColors_ > 0 ? color + 1 : 0), nullptr);
+        mvadd_wch(row - 1, column - 1, &wide);
+      } else {
+        mvaddch(row - 1, column - 1, asciiFallback(cell.ch) | attributes);
+      }
+    }
+  }
+  cursesShown_.settle();
+  refresh();
+}
+
+// Ctrl-Z: the terminal goes back to the shell, the process stops, and when
+// it is continued the whole screen is drawn again (the shell wrote over it,
+// and the size may have changed meanwhile).
+void TerminalSession::suspend(const Screen& screen) {
+  const bool wasActive = active_;
+  if (wasActive) {
+    if (savedCursor_ != ERR) curs_set(savedCursor_);
+    endwin();
+  }
+  std::fflush(stdout);
+  signals::suspendProcess();
+  if (!wasActive) return;
+  refresh();  // back into the game's modes
+  curs_set(0);
+  followSize();
+  repaint(screen);
+}
+
+int TerminalSession::readKey(const Screen& screen) {
+  for (;;) {
+    const InputEvent event = input_.next();
+    switch (event.kind) {
+      case InputEvent::Kind::Key:
+        if (noticeShown_) continue;  // typed at a screen the player cannot see
+        return event.key;
+      case InputEvent::Kind::Resize:
+        followSize();
+        repaint(screen);
+        continue;
+      case InputEvent::Kind::Suspend:
+        suspend(screen);
+        continue;
+      case InputEvent::Kind::Stop:
+        throw InputClosed("stopped by signal " + std::to_string(event.key));
+      case InputEvent::Kind::Closed:
+        throw InputClosed("the terminal's input ended");
+    }
+  }
+}
+
+float TerminalSession::secondsSinceMidnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const long hundredths = now.tv_nsec / 10'000'000;
+  return static_cast<float>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + static_cast<double>(hundredths) / 100.0);
+}
+
+void TerminalSession::releaseScreen() {
+  if (!active_) return;
+  active_ = false;
+  if (savedCursor_ != ERR) curs_set(savedCursor_);
+  endwin();
+}
+
+}  // namespace console

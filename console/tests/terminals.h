@@ -1,0 +1,76 @@
+// The terminfo strings of a few real terminals, as `infocmp -x` shows them
+// (\E written as \x1b), for the painter's tests; and a readable form of
+// terminal bytes for failure messages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/painter.h"
+
+namespace console::testing_terminals {
+
+inline TerminalStrings xterm256() {
+  TerminalStrings t;
+  t.cursorAddress = "\x1b[%i%p1%d;%p2%dH";
+  t.foreground = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+  t.background = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+  t.bold = "\x1b[1m";
+  t.normal = "\x1b(B\x1b[m";
+  t.clear = "\x1b[H\x1b[2J";
+  t.colors = 256;
+  t.autoMargins = true;
+  t.newlineGlitch = true;
+  return t;
+}
+
+// xterm with eight colours: the bright half is bold.
+inline TerminalStrings xterm8() {
+  TerminalStrings t = xterm256();
+  t.foreground = "\x1b[3%p1%dm";
+  t.background = "\x1b[4%p1%dm";
+  t.colors = 8;
+  return t;
+}
+
+// vt100: no colours, and padding after its strings.
+inline TerminalStrings vt100() {
+  TerminalStrings t;
+  t.cursorAddress = "\x1b[%i%p1%d;%p2%dH$<5>";
+  t.bold = "\x1b[1m$<2>";
+  t.normal = "\x1b[m\x0f$<2>";
+  t.clear = "\x1b[H\x1b[J$<50>";
+  t.autoMargins = true;
+  t.newlineGlitch = true;
+  return t;
+}
+
+// A terminal whose cursor address is not the ANSI one: row and column as
+// characters from the blank on, as the VT52 has it. No newline glitch, so
+// the last cell of the screen scrolls it.
+inline TerminalStrings vt52Like() {
+  TerminalStrings t = xterm256();
+  t.cursorAddress = "\x1bY%p1%' '%+%c%p2%' '%+%c";
+  t.newlineGlitch = false;
+  return t;
+}
+
+inline std::string visible(std::string_view bytes) {
+  std::string out;
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code == 0x1B) {
+      out += "\\e";
+    } else if (code < 0x20 || code >= 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[code >> 4];
+      out += kHex[code & 0x0F];
+    } else {
+      out += byte;
+    }
+  }
+  return out;
+}
+
+}  // namespace console::testing_terminals
