@@ -1,24 +1,16 @@
-// The combat program on the real terminal.
-#include <clocale>
+// The combat program on the real terminal, in the game's folder.
 #include <string>
 
-#include "console/console.h"
-#include "console/terminal_session.h"
 #include "console/files.h"
-#include "console/program.h"
-#include "console/signals.h"
+#include "console/run_on_terminal.h"
 #include "console/text.h"
 #include "game_loop.h"
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");  // before the screen starts, so that curses speaks UTF-8
-  // Before the screen starts too: a hang-up, Ctrl-C or termination then ends
-  // the program through its exit path, with the terminal restored.
-  console::signals::install();
-  console::TerminalSession terminal;
-  console::Console screen(terminal);
-  const console::FileStore files(".");
-  combat::Game game(screen, files);
   const std::string line = console::commandLine(argc, argv);
-  return console::runProgram(terminal, [&] { return combat::runCombat(game, line); });
+  return console::runOnTerminal([&](console::Console& console) {
+    const console::FileStore files(".");
+    combat::Game game(console, files);
+    return combat::runCombat(game, line);
+  });
 }

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "system_calls.h"
+
 namespace console {
 
 FatalError::FatalError(std::string reasonText, std::string fileName, std::string detail)
@@ -34,54 +36,28 @@ namespace {
 
 [[noreturn]] void fail(int error, std::string_view name) { throw FatalError(errorReason(error), std::string(name)); }
 
-// Writes all of the content, going on after interruptions and short writes.
-bool writeAll(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t n = ::write(fd, content.data(), content.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    content.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string FileStore::read(std::string_view name) const {
   // O_NONBLOCK: opening a named pipe that nobody writes to would otherwise
   // wait for ever; it has no effect on the regular files read below.
-  const int fd = ::open(path(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) fail(errno, name);
+  const FileDescriptor fd(::open(path(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) fail(errno, name);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int error = errno;
-    ::close(fd);
-    fail(error, name);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    fail(EISDIR, name);
-  }
+  if (::fstat(fd.get(), &info) != 0) fail(errno, name);
+  if (!S_ISREG(info.st_mode)) fail(EISDIR, name);
   std::string content;
   char buffer[16384];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      fail(error, name);
+      fail(errno, name);
     }
     if (n == 0) break;
     content.append(buffer, static_cast<std::size_t>(n));
-    if (content.size() > kMaxFileSize) {
-      ::close(fd);
-      fail(EFBIG, name);
-    }
+    if (content.size() > kMaxFileSize) fail(EFBIG, name);
   }
-  ::close(fd);
   return content;
 }
 
@@ -95,24 +71,21 @@ void FileStore::replace(std::string_view name, std::string_view content) const {
   const std::filesystem::path temporary =
       path("." + std::string(name) + "." + std::to_string(::getpid()) + ".tmp");
   ::unlink(temporary.c_str());  // a leftover of a process that had our number and was killed
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) fail(errno, name);
+  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd.valid()) fail(errno, name);
   const int injected = writeFault_ ? writeFault_(name) : 0;
   int error = injected;
-  if (error == 0 && !writeAll(fd, content)) error = errno;
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && !writeAll(fd.get(), content)) error = errno;
+  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
+  if (!fd.close() && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
     fail(error, name);
   }
   // The rename itself reaches the disk only with the folder.
-  const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
+  const FileDescriptor folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.valid()) ::fsync(folder.get());
 }
 
 void FileStore::remove(std::string_view name) const {

@@ -1,4 +1,6 @@
-// The headless front end.
+// The headless front end: keys come off the front of the script, and when
+// it runs out the program meets the end of its input, as on a terminal that
+// was closed, so a test's last key leads to the program's own ending.
 #include "headless.h"
 
 namespace console {

@@ -1,4 +1,6 @@
-// The screen model's operations.
+// Writing into the grid of cells. A text is cut at column 80 (nothing wraps
+// and nothing scrolls), and only a cell that really changes bumps the
+// revision, so a display can tell from it alone that it has nothing to send.
 #include "screen.h"
 
 #include <algorithm>

@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -37,6 +36,7 @@
 #include <unistd.h>
 
 #include "signals.h"
+#include "system_calls.h"
 
 namespace console {
 namespace {
@@ -85,14 +85,9 @@ TerminalStrings readTerminalStrings(int colors) {
   return strings;
 }
 
-void writeAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; the key read will tell
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+// The terminal's output. A failed write means the terminal is gone; the
+// key read will tell.
+void send(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
 
 }  // namespace
 
@@ -189,7 +184,7 @@ void TerminalSession::present(const Screen& screen) {
     erase();
   }
   if (painter_) {
-    writeAll(painter_->update(screen, LINES, COLS));
+    send(painter_->update(screen, LINES, COLS));
   } else {
     paintThroughCurses(screen);
   }
@@ -200,7 +195,7 @@ void TerminalSession::present(const Screen& screen) {
 // made true.
 void TerminalSession::handBackToCurses() {
   if (!painter_) return;
-  writeAll(painter_->handOver());
+  send(painter_->handOver());
   clearok(curscr, TRUE);
 }
 

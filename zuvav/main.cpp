@@ -1,5 +1,4 @@
 // The launcher on the real terminal.
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,11 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "console/console.h"
-#include "console/terminal_session.h"
 #include "console/files.h"
-#include "console/program.h"
-#include "console/signals.h"
+#include "console/run_on_terminal.h"
 #include "folder_lock.h"
 #include "launcher.h"
 #include "options.h"
@@ -65,17 +61,18 @@ int main(int argc, char** argv) {
       options.programsFolder ? *options.programsFolder
                              : zuvav::programsFolder(zuvav::ownFolder(std::filesystem::absolute(argv[0]).parent_path()));
 
-  std::setlocale(LC_ALL, "");  // before the screen starts, so that curses speaks UTF-8
-  // Before the screen starts too: a hang-up, Ctrl-C or termination ends the
-  // launcher at its next key wait, with every file already written. While a
-  // program of the game runs, the terminal's keys are that program's.
-  console::signals::install();
-  console::TerminalSession terminal;
-  console::Console screen(terminal);
-  const console::FileStore files(std::filesystem::absolute(*folder));
-  zuvav::PosixRunner runner(std::filesystem::absolute(programs));
-  zuvav::Launcher launcher(screen, files, runner, terminalRows);
-  const int status = console::runProgram(terminal, [&] { return zuvav::runLauncher(launcher); });
-  if (!launcher.report.empty()) std::fprintf(stderr, "zuvav: %s\n", launcher.report.c_str());
+  // While a program of the game runs, the terminal's keys are that
+  // program's; a hang-up, Ctrl-C or termination ends the launcher at its
+  // next key wait, with every file already written.
+  std::string report;
+  const int status = console::runOnTerminal([&](console::Console& console) {
+    const console::FileStore files(std::filesystem::absolute(*folder));
+    zuvav::PosixRunner runner(std::filesystem::absolute(programs));
+    zuvav::Launcher launcher(console, files, runner, terminalRows);
+    const int launcherStatus = zuvav::runLauncher(launcher);
+    report = launcher.report;
+    return launcherStatus;
+  });
+  if (!report.empty()) std::fprintf(stderr, "zuvav: %s\n", report.c_str());
   return status;
 }

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "console/system_calls.h"
+
 namespace zuvav {
 namespace {
 
@@ -52,16 +54,6 @@ void defaultSignal(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
-void writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 // Runs in the child: its own signal dispositions, the game folder, the
 // captured standard error, then the program.
 [[noreturn]] void becomeProgram(const std::string& path, const std::string& token, const std::string& folder,
@@ -71,12 +63,12 @@ void writeAll(int fd, const std::string& text) {
   defaultSignal(SIGTSTP);
   if (::dup2(errorFd, STDERR_FILENO) < 0) ::_exit(kCannotRunStatus);
   if (::chdir(folder.c_str()) != 0) {
-    writeAll(STDERR_FILENO, cannotChdir);
+    console::writeAll(STDERR_FILENO, cannotChdir);
     ::_exit(kCannotRunStatus);
   }
   char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(token.c_str()), nullptr};
   ::execv(path.c_str(), argv);
-  writeAll(STDERR_FILENO, cannotExec);
+  console::writeAll(STDERR_FILENO, cannotExec);
   ::_exit(kCannotRunStatus);
 }
 

@@ -1,0 +1,33 @@
+// The programs' shared start and their single exit path.
+#include "run_on_terminal.h"
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+
+#include "files.h"
+#include "signals.h"
+#include "terminal_session.h"
+
+namespace console {
+
+int runOnTerminal(const std::function<int(Console&)>& program) {
+  std::setlocale(LC_ALL, "");
+  signals::install();
+  TerminalSession terminal;
+  Console console(terminal);
+  try {
+    const int status = program(console);
+    terminal.releaseScreen();
+    return status;
+  } catch (const FatalError& error) {
+    terminal.releaseScreen();
+    std::fprintf(stderr, "%s\n", error.what());
+  } catch (const std::exception& error) {
+    terminal.releaseScreen();
+    std::fprintf(stderr, "Fatal error: %s\n", error.what());
+  }
+  return kFatalExitStatus;
+}
+
+}  // namespace console
