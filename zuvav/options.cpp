@@ -88,7 +88,9 @@ Options:
                    Default: $XDG_DATA_HOME/vornal-keeper, or
                    ~/.local/share/vornal-keeper without XDG_DATA_HOME.
   --programs DIR   run the title and combat programs found in DIR.
-                   Default: the folder zuvav itself lies in.
+                   Default: where the install put them, )" +
+         std::string(build::kProgramsFromLauncher) + R"(
+                   from zuvav's folder, else zuvav's own folder.
   -h, --help       show this text.
   --version        show the game's name and version.
 
