@@ -54,6 +54,19 @@ char pressAnyKey(console::Console& out, int row) {
   return out.readKey();
 }
 
+void showLines(console::Console& out, int row, const std::vector<Line>& lines) {
+  for (const Line& line : lines) writeAt(out, row++, kTextColumn, line.color, line.text);
+}
+
+std::vector<Line> messageLines(std::string_view text, int color, int maxLines) {
+  std::vector<Line> lines;
+  for (const std::string& part : wrap(printable(text), kTextWidth)) {
+    if (static_cast<int>(lines.size()) == maxLines) break;
+    lines.push_back({color, part});
+  }
+  return lines;
+}
+
 std::string printable(std::string_view text) {
   std::string out;
   for (const char c : text) out += (c >= 0x20 && c < 0x7F) ? c : '?';
@@ -77,6 +90,4 @@ std::vector<std::string> wrap(std::string_view text, std::size_t width) {
   }
   return lines;
 }
-
-
 }  // namespace zuvav::screens

@@ -11,6 +11,12 @@
 
 namespace zuvav::screens {
 
+// A line of text on a screen, with its colour.
+struct Line {
+  int color;
+  std::string text;
+};
+
 inline constexpr int kFirstColumn = 3;
 inline constexpr int kLastColumn = 77;
 inline constexpr int kTextColumn = 6;  // where the lines inside the frame start
@@ -28,6 +34,12 @@ void writeCentered(console::Console& out, int row, int color, std::string_view t
 void blankRow(console::Console& out, int row);
 // "PRESS ANY KEY" at the row, centred, then one key.
 char pressAnyKey(console::Console& out, int row);
+
+// Lines one under the other from the row, at the text column.
+void showLines(console::Console& out, int row, const std::vector<Line>& lines);
+// A message from outside (a program's standard error, a path) as at most
+// `maxLines` screen lines in the colour.
+std::vector<Line> messageLines(std::string_view text, int color, int maxLines);
 
 // Text the screen can show as it stands: bytes outside printable ASCII
 // become '?', so a message from outside never sends control bytes.

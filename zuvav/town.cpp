@@ -9,6 +9,7 @@
 #include "combat/victory.h"
 #include "console/number_text.h"
 #include "console/text.h"
+#include "how_to_play.h"
 #include "screens.h"
 
 namespace zuvav {
@@ -47,18 +48,21 @@ using console::color::kYellow;
 constexpr int kLeft = screens::kTextColumn;
 constexpr int kRight = 42;
 constexpr int kMessageRow = 19;
+constexpr int kMessageRows = 3;
 
 struct TownChoice {
   char key;
   std::string_view label;
 };
-constexpr std::array<TownChoice, 4> kChoices = {{
+constexpr std::array<TownChoice, 6> kChoices = {{
     {'R', "(R) REST         HP AND SP BACK TO THEIR MAXIMUM"},
     {'T', "(T) TRAIN        ONE LEVEL UP WHEN THE EXPERIENCE ALLOWS"},
+    {'S', "(S) SHOP         WEAPONS FOR GOLD"},
+    {'H', "(H) HOW TO PLAY  THE KEYS, THE SPELLS, THE RULES (ALSO ?)"},
     {'L', "(L) LEAVE TOWN   BACK TO THE FIGHTS"},
-    {'Q', "(Q) QUIT GAME    THE CHARACTER WAITS FOR THE NEXT START"},
+    {'Q', "(Q) QUIT GAME    THE CHARACTER WAITS HERE FOR THE NEXT START"},
 }};
-constexpr int kFirstChoiceRow = 13;
+constexpr int kFirstChoiceRow = 12;
 
 void writeLabelled(console::Console& out, int row, int column, int labelColor, std::string_view label, float value) {
   screens::writeAt(out, row, column, labelColor, label);
@@ -74,7 +78,7 @@ void writePoints(console::Console& out, int row, int column, std::string_view la
   out.writeNumber(maximum);
 }
 
-void drawTown(console::Console& out, const combat::Character& c, std::string_view separator, std::string_view message) {
+void drawTown(console::Console& out, const combat::Character& c, std::string_view separator, const std::string& message) {
   screens::drawPage(out, "THE TOWN");
   screens::writeAt(out, 5, kLeft, kLightRed, "NAME:  ");
   screens::writeAt(out, 5, kLeft + 7, kBrightWhite, screens::printable(c.name));
@@ -89,39 +93,57 @@ void drawTown(console::Console& out, const combat::Character& c, std::string_vie
   screens::writeAt(out, 10, kLeft, kLightGrey,
                    "TRAINING TO LEVEL" + console::screenForm(c.level + 1) + "NEEDS" +
                        console::screenForm(experienceToTrain(c.level)) + "EXPERIENCE.");
-  int row = kFirstChoiceRow;
-  for (const TownChoice& choice : kChoices) screens::writeAt(out, row++, kLeft, kLightCyan, choice.label);
-  if (!message.empty()) screens::writeAt(out, kMessageRow, kLeft, kLightRed, message);
+  int choiceRow = kFirstChoiceRow;
+  for (const TownChoice& choice : kChoices) screens::writeAt(out, choiceRow++, kLeft, kLightCyan, choice.label);
+  int row = kMessageRow;
+  for (const std::string& part : screens::wrap(screens::printable(message), screens::kTextWidth)) {
+    if (row == kMessageRow + kMessageRows) break;
+    screens::writeAt(out, row++, kLeft, kLightRed, part);
+  }
 }
 
 std::string notYetMessage(const combat::Character& c) {
   return "YOU NEED" + console::screenForm(experienceToTrain(c.level)) + "EXPERIENCE TO TRAIN.";
 }
 
+// Writes the changed character; on success it counts. Returns what the town says.
+std::string changeTo(combat::Character& c, const combat::Character& changed, const KeepCharacter& keep,
+                     const std::string& done) {
+  try {
+    keep(changed);
+  } catch (const console::FatalError& error) {
+    return "THE CHARACTER COULD NOT BE WRITTEN, NOTHING CHANGED: " + std::string(error.what());
+  }
+  c = changed;
+  return done;
+}
+
 }  // namespace
 
-TownExit visitTown(console::Console& out, combat::Character& c, std::string_view separator,
-                   const std::function<void()>& keep) {
-  std::string message = "WELCOME TO TOWN.";
+TownExit visitTown(console::Console& console, combat::Character& c, std::string_view separator,
+                   const KeepCharacter& keep, std::string welcome) {
+  std::string message = std::move(welcome);
   for (;;) {
-    drawTown(out, c, separator, message);
-    const char key = out.readKey();
+    drawTown(console, c, separator, message);
+    const char key = console.readKey();
     if (key == console::kEsc) return TownExit::Quit;
+    if (showsHelpOn(console, key)) continue;
+    combat::Character changed = c;
     switch (console::upperCase(key)) {
       case 'R':
-        rest(c);
-        keep();
-        message = "YOU REST. HP AND SP ARE FULL AGAIN.";
+        rest(changed);
+        message = changeTo(c, changed, keep, "YOU REST. HP AND SP ARE FULL AGAIN.");
         break;
       case 'T':
         if (!canTrain(c)) {
           message = notYetMessage(c);
           break;
         }
-        train(c);
-        keep();
-        message = "YOU ARE NOW LEVEL " + console::fileForm(c.level) + "!";
+        train(changed);
+        message = changeTo(c, changed, keep, "YOU ARE NOW LEVEL " + console::fileForm(changed.level) + "!");
         break;
+      case 'S': message = visitShop(console, c, keep).value_or(""); break;
+      case 'H': showHowToPlay(console); break;
       case 'L': return TownExit::Leave;
       case 'Q': return TownExit::Quit;
       default: break;

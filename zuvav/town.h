@@ -1,4 +1,4 @@
-// The town between fights: rest, train, leave, or quit.
+// The town between fights: rest, train, the shop, the help, leave, or quit.
 //
 // Training rule: a character of level L can train to level L + 1 once its
 // experience reaches 1000 × L × L (1000 for level 2, 4000 for level 3, 9000
@@ -8,11 +8,12 @@
 // hand, by the same rule as a weapon find.
 #pragma once
 
-#include <functional>
+#include <string>
 #include <string_view>
 
 #include "combat/game_state.h"
 #include "console/console.h"
+#include "shop.h"
 
 namespace zuvav {
 
@@ -28,10 +29,12 @@ void rest(combat::Character& c);
 
 enum class TownExit { Leave, Quit };
 
-// The town screen, until the player leaves for the fights or quits.
-// `keep` runs after every change of the character, so that the game's
-// files always hold the latest one.
-TownExit visitTown(console::Console& out, combat::Character& c, std::string_view separator,
-                   const std::function<void()>& keep);
+// The town screen, until the player leaves for the fights or quits, first
+// saying `welcome`. Every change of the character (a rest, a training, a
+// purchase) is written by `keep` before it counts: when the write fails the
+// screen says why and the character stays as it was, so the files and the
+// screen agree.
+TownExit visitTown(console::Console& console, combat::Character& character, std::string_view separator,
+                   const KeepCharacter& keep, std::string welcome = "WELCOME TO TOWN.");
 
 }  // namespace zuvav

@@ -70,10 +70,14 @@ class LauncherInTerminal(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
-    def start(self, term, command=None):
+    def start(self, term, command=None, go_on=False):
+        """Starts the launcher past the title; with go_on, continues from the start menu."""
         token = term.run(command or f"{ZUVAV} --dir {self.folder}")
         term.wait_for("Press any key to continue")
         term.press("Enter")
+        if go_on:
+            term.wait_for("(C) CONTINUE")
+            term.press("Enter")
         return token
 
     def assert_ended_cleanly(self, term, token):
@@ -123,7 +127,7 @@ class LauncherInTerminal(unittest.TestCase):
             self.assertEqual(kept[:3], ["Tess", "WARRIOR", "1"])
             self.assertFalse(os.path.exists(self.path("CHARACTR.KEP")))
 
-            token = self.start(term)
+            token = self.start(term, go_on=True)
             screen = term.wait_for(lambda s: in_combat(s), what="the combat screen again")
             self.assertEqual(screen.text_at(2, 8, 11), "NAME:  Tess")
             self.assertEqual(screen.text_at(8, 12, 16), f"HP   {kept[5]} / 8000")
@@ -137,7 +141,7 @@ class LauncherInTerminal(unittest.TestCase):
         with open(self.path("CHARACTR.BAK"), "w", newline="") as f:
             f.write(warrior("Townie", 100, 5000, 1, on=(1,)))
         with TmuxSession() as term:
-            token = self.start(term)
+            token = self.start(term, go_on=True)
 
             screen = drive(term, lambda s: "r" if enemy_present(s) else "t", lambda s: "(R) REST" in s.text())
             self.assertIn("THE TOWN", screen.row(2))
@@ -158,7 +162,8 @@ class LauncherInTerminal(unittest.TestCase):
         with open(self.path("CHARACTR.BAK"), "w", newline="") as f:
             f.write(warrior("Doomed", 1, 1000, 1))
         with TmuxSession() as term:
-            token = self.start(term)
+            token = self.start(term, go_on=True)
+            term.wait_for(lambda s: in_combat(s), what="the combat screen")
 
             screen = drive(term, lambda s: "f" if enemy_present(s) else "Enter",
                            lambda s: "(N) NEW CHARACTER" in s.text())
@@ -178,7 +183,7 @@ class LauncherInTerminal(unittest.TestCase):
             f.write(warrior("Keeper", 5000, 5000, 100, experience=321))
         with TmuxSession() as term:
             # In a fight: combat hands the character back and names QUIT.
-            token = self.start(term)
+            token = self.start(term, go_on=True)
             term.wait_for(lambda s: in_combat(s), what="the combat screen")
             term.press("C-c")
             self.assert_ended_cleanly(term, token)

@@ -7,6 +7,7 @@
 #include "combat/game_loop.h"
 #include "combat/handoff_files.h"
 #include "combat/start_up.h"
+#include "framed_row.h"
 #include "launcher_fixture.h"
 #include "tests/support/scripted_draws.h"
 #include "zuvav/character_creation.h"
@@ -165,7 +166,7 @@ TEST(Launcher, OffersLoadingOnlyWhenThereIsASavedGame) {
   f.run("", Stage::Start);
   EXPECT_TRUE(f.shows("THERE IS NO CHARACTER IN THIS GAME YET."));
   EXPECT_TRUE(f.shows("(N) NEW CHARACTER"));
-  EXPECT_FALSE(f.shows("(L) LOAD SAVED GAME"));
+  EXPECT_FALSE(f.shows("(L) LOAD THE SAVED GAME"));
   EXPECT_TRUE(f.shows("(Q) QUIT"));
 
   f.run("l");  // without a saved game L does nothing
@@ -174,7 +175,7 @@ TEST(Launcher, OffersLoadingOnlyWhenThereIsASavedGame) {
   LauncherFixture g;
   g.folder.write(combat::kSaveFile, combat::saveFileContent(warrior()));
   g.run("", Stage::Start);
-  EXPECT_TRUE(g.shows("(L) LOAD SAVED GAME"));
+  EXPECT_TRUE(g.shows("(L) LOAD THE SAVED GAME"));
 }
 
 TEST(Launcher, LoadsTheSavedGameWithTheAddendsTakenOff) {
@@ -218,20 +219,29 @@ TEST(Launcher, EscGoesBackFromEachCreationScreen) {
 
 // --- Going on with a character ---
 
-TEST(Launcher, GoesOnWithTheCharacterOfAnEarlierQuitWithoutAMenu) {
-  LauncherFixture f;
-  combat::Character c = warrior();
-  c.experience = 1500;
-  c.hp = 4000;
-  f.placeCharacter(c);
-  f.runner.combatRuns = {combatEnding("QUIT")};
-  EXPECT_EQ(f.run(""), 0);
-  ASSERT_EQ(f.runner.calls.size(), 2u);
-  combat::Character handed;
-  combat::HandOff h;
-  combat::readCharacterFile(f.runner.calls[1].files.at("CHARACTR.BAK"), handed, h);
-  EXPECT_EQ(handed, c);
-  EXPECT_EQ(f.screen.keysRead(), 0u) << "no question was asked";
+TEST(Launcher, ContinuesTheCharacterOfAnEarlierQuitFromTheStartMenu) {
+  for (const char* key : {"\r", "c", "C"}) {
+    SCOPED_TRACE(key);
+    LauncherFixture f;
+    combat::Character c = warrior();
+    c.experience = 1500;
+    c.hp = 4000;
+    f.placeCharacter(c);
+    f.runner.combatRuns = {combatEnding("QUIT")};
+    f.screen.onKeyWait([&](const console::Screen&) {
+      if (f.runner.combatCalls() > 0) return;
+      EXPECT_EQ(f.row(5), zuvav_testing::framed("  ARWEN THE WARRIOR, LEVEL 1, HP 4000 / 8000.")) << f.dump();
+      EXPECT_EQ(f.row(6), zuvav_testing::framed("  WAITING FOR THE NEXT FIGHT."));
+      EXPECT_EQ(f.row(11), zuvav_testing::framed("  (C) CONTINUE           ENTER"));
+    });
+    EXPECT_EQ(f.run(key), 0);
+    ASSERT_EQ(f.runner.calls.size(), 2u);
+    combat::Character handed;
+    combat::HandOff h;
+    combat::readCharacterFile(f.runner.calls[1].files.at("CHARACTR.BAK"), handed, h);
+    EXPECT_EQ(handed, c);
+    EXPECT_EQ(f.screen.keysRead(), 1u);
+  }
 }
 
 TEST(Launcher, BringsBackTheKeptCopyWhenAFightWasCutOff) {
@@ -246,7 +256,7 @@ TEST(Launcher, BringsBackTheKeptCopyWhenAFightWasCutOff) {
       EXPECT_TRUE(f.shows("ARWEN IS BACK AS BEFORE THAT FIGHT.")) << f.dump();
     }
   });
-  EXPECT_EQ(f.run(" "), 0);
+  EXPECT_EQ(f.run("\r"), 0);
   ASSERT_EQ(f.runner.combatCalls(), 1u);
   EXPECT_EQ(f.characterIn(), c);
 }
@@ -263,7 +273,7 @@ TEST(Launcher, CombatCutOffLeavesTheKeptCopyForTheNextStart) {
     r.signal = 9;
     return r;
   }};
-  EXPECT_EQ(f.run(" "), 1);
+  EXPECT_EQ(f.run("\r "), 1);
   EXPECT_TRUE(f.shows("COMBAT ENDED WITH AN ERROR")) << f.dump();
   EXPECT_TRUE(f.shows("(stopped by signal 9")) << f.dump();
   const zuvav::FolderState next = zuvav::examineFolder(f.files);
@@ -277,7 +287,7 @@ TEST(Launcher, QuitEndsAndKeepsTheCharacterOfTheFight) {
   LauncherFixture f;
   f.placeCharacter(warrior());
   f.runner.combatRuns = {combatEnding("QUIT", [](combat::Character& c) { c.experience = 250; })};
-  EXPECT_EQ(f.run(""), 0);
+  EXPECT_EQ(f.run("\r"), 0);
   EXPECT_EQ(f.characterIn().experience, 250);
   EXPECT_EQ(zuvav::examineFolder(f.files).found, Found::Character);
 }
@@ -286,7 +296,7 @@ TEST(Launcher, DeathShowsTheLossAndOffersANewCharacterWithoutDeletingTheDeadOne)
   LauncherFixture f;
   f.placeCharacter(warrior());
   f.runner.combatRuns = {combatEnding("DEAD", [](combat::Character& c) { c.hp = -40; })};
-  EXPECT_EQ(f.run("q"), 0);
+  EXPECT_EQ(f.run("\rq"), 0);
   EXPECT_TRUE(f.shows("ARWEN THE WARRIOR HAS BEEN KILLED.")) << f.dump();
   EXPECT_TRUE(f.shows("(N) NEW CHARACTER"));
   EXPECT_EQ(f.characterIn().hp, -40) << "the launcher deletes nothing; the next character replaces it";
@@ -306,7 +316,7 @@ TEST(Launcher, AfterDeathANewCharacterGoesStraightIntoCombat) {
   LauncherFixture f;
   f.placeCharacter(warrior("FIRST"));
   f.runner.combatRuns = {combatEnding("DEAD", [](combat::Character& c) { c.hp = 0; }), combatEnding("QUIT")};
-  EXPECT_EQ(f.run("NSECOND\r2"), 0);
+  EXPECT_EQ(f.run("\rNSECOND\r2"), 0);
   ASSERT_EQ(f.runner.combatCalls(), 2u);
   EXPECT_EQ(f.characterIn(), zuvav::newCharacter("SECOND", *combat::findClass("2")));
 }
@@ -316,11 +326,11 @@ TEST(Launcher, TownRestsKeepsTheRestedCharacterAndLeavesForTheNextFight) {
   f.placeCharacter(warrior());
   f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.hp = 10; }), combatEnding("QUIT")};
   f.screen.onKeyWait([&](const console::Screen&) {
-    if (f.runner.combatCalls() == 1 && f.screen.keysRead() == 1) {
+    if (f.runner.combatCalls() == 1 && f.screen.keysRead() == 2) {
       EXPECT_EQ(f.characterIn().hp, f.characterIn().maxHp) << "the rest is kept at once";
     }
   });
-  EXPECT_EQ(f.run("RL"), 0);
+  EXPECT_EQ(f.run("\rRL"), 0);
   ASSERT_EQ(f.runner.combatCalls(), 2u);
   combat::Character handed;
   combat::HandOff h;
@@ -332,7 +342,7 @@ TEST(Launcher, QuittingInTownKeepsTheCharacterForTheNextStart) {
   LauncherFixture f;
   f.placeCharacter(warrior());
   f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.experience = 1000; })};
-  EXPECT_EQ(f.run("TQ"), 0);
+  EXPECT_EQ(f.run("\rTQ"), 0);
   EXPECT_EQ(f.characterIn().level, 2);
   EXPECT_EQ(zuvav::examineFolder(f.files).found, Found::Character);
 }
@@ -347,7 +357,7 @@ TEST(Launcher, ACombatErrorShowsItsMessageAndLeavesEveryFileInPlace) {
     before = folderContents(f.folder.path());
     return FakeRunner::ended(1, "File not found: VORNAL1.CFG\n");
   }};
-  EXPECT_EQ(f.run(" "), 1);
+  EXPECT_EQ(f.run("\r "), 1);
   EXPECT_TRUE(f.shows("COMBAT ENDED WITH AN ERROR")) << f.dump();
   EXPECT_TRUE(f.shows("File not found: VORNAL1.CFG")) << f.dump();
   EXPECT_TRUE(f.shows("(exit status 1)"));
@@ -384,7 +394,7 @@ TEST(Launcher, EveryOtherFailureOfAFightIsShownAndEndsTheLauncher) {
     LauncherFixture f;
     f.placeCharacter(warrior());
     f.runner.combatRuns = {c.combat};
-    EXPECT_EQ(f.run(" "), 1);
+    EXPECT_EQ(f.run("\r "), 1);
     EXPECT_TRUE(f.shows(c.shown)) << f.dump();
     EXPECT_TRUE(f.folder.has(zuvav::kKeptCharacterFile)) << "the copy stays until a fight ends properly";
     EXPECT_EQ(f.characterIn(zuvav::kKeptCharacterFile), warrior());
@@ -414,9 +424,9 @@ TEST(Launcher, TakesTheScreenBackAfterEachProgram) {
   LauncherFixture f;
   f.placeCharacter(warrior());
   f.runner.combatRuns = {combatEnding("TOWN"), combatEnding("QUIT")};
-  EXPECT_EQ(f.run("L"), 0);
+  EXPECT_EQ(f.run("\rL"), 0);
   for (const auto& call : f.runner.calls) EXPECT_FALSE(call.screenHeld) << call.program;
-  EXPECT_EQ(f.screen.takes(), 1) << "once, for the town; nothing is drawn between title and combat";
+  EXPECT_EQ(f.screen.takes(), 2) << "for the start menu and for the town";
 }
 
 // The real combat program, run in the test's process on its own keys; its
@@ -439,7 +449,7 @@ TEST(Launcher, HandsTheCharacterToTheRealCombatAndBackThroughTheTown) {
   f.placeCharacter(c);
   // NO BATTLE, any key, T enters the town, any key; then NO BATTLE, any key, Q.
   f.runner.combatRuns = {realCombat(" T "), realCombat(" Q")};
-  EXPECT_EQ(f.run("RL"), 0);
+  EXPECT_EQ(f.run("\rRL"), 0);
   ASSERT_EQ(f.runner.combatCalls(), 2u);
   combat::Character expected = c;
   expected.hp = c.maxHp;

@@ -88,17 +88,23 @@ TEST(Rest, FillsHpAndSp) {
   EXPECT_EQ(c.sp, c.maxSp);
 }
 
+// The town on the screen model; what it writes is recorded, and a write
+// can be made to fail as a full disk would.
 struct TownFixture {
   zuvav::TownExit visit(std::string_view pressed) {
     keys.pushKeys(pressed);
-    return zuvav::visitTown(console, character, "/", [this] { ++kept; });
+    return zuvav::visitTown(console, character, "/", [this](const combat::Character& c) {
+      if (failWrites) throw console::FatalError("Disk full", "CHARACTR.BAK");
+      written.push_back(c);
+    });
   }
   std::string row(int r) const { return trimmedRow(console.screen(), r); }
 
   console::Headless keys;
   console::Console console{keys};
   combat::Character character = ofClass("2");
-  int kept = 0;
+  std::vector<combat::Character> written;
+  bool failWrites = false;
 };
 
 TEST(Town, ShowsTheCharacterAndTheChoicesInTheGamesStyle) {
@@ -114,12 +120,14 @@ TEST(Town, ShowsTheCharacterAndTheChoicesInTheGamesStyle) {
   EXPECT_EQ(t.row(7), framed("  GOLD: 9999                          MAX. ATTACK = 750"));
   EXPECT_EQ(t.row(8), framed("  HP   120 / 6500                     SP   3000 / 3000"));
   EXPECT_EQ(t.row(10), framed("  TRAINING TO LEVEL 2 NEEDS 1000 EXPERIENCE."));
-  EXPECT_EQ(t.row(13), framed("  (R) REST         HP AND SP BACK TO THEIR MAXIMUM"));
-  EXPECT_EQ(t.row(16), framed("  (Q) QUIT GAME    THE CHARACTER WAITS FOR THE NEXT START"));
+  EXPECT_EQ(t.row(12), framed("  (R) REST         HP AND SP BACK TO THEIR MAXIMUM"));
+  EXPECT_EQ(t.row(14), framed("  (S) SHOP         WEAPONS FOR GOLD"));
+  EXPECT_EQ(t.row(15), framed("  (H) HOW TO PLAY  THE KEYS, THE SPELLS, THE RULES (ALSO ?)"));
+  EXPECT_EQ(t.row(17), framed("  (Q) QUIT GAME    THE CHARACTER WAITS HERE FOR THE NEXT START"));
   // Heading yellow, labels in the panel's colours, choices light cyan.
   EXPECT_EQ(testing_support::colorRow(s, 2, 36, 43), "EEE.EEEE");
   EXPECT_EQ(testing_support::colorRow(s, 5, 6, 10), "CCCCC");
-  EXPECT_EQ(testing_support::colorRow(s, 13, 6, 8), "BBB");
+  EXPECT_EQ(testing_support::colorRow(s, 12, 6, 8), "BBB");
 }
 
 TEST(Town, RestFillsThePointsAndKeepsTheCharacterAtOnce) {
@@ -129,7 +137,8 @@ TEST(Town, RestFillsThePointsAndKeepsTheCharacterAtOnce) {
   EXPECT_EQ(t.visit("rL"), zuvav::TownExit::Leave);
   EXPECT_EQ(t.character.hp, t.character.maxHp);
   EXPECT_EQ(t.character.sp, t.character.maxSp);
-  EXPECT_EQ(t.kept, 1);
+  ASSERT_EQ(t.written.size(), 1u);
+  EXPECT_EQ(t.written[0], t.character);
   EXPECT_EQ(t.row(19), framed("  YOU REST. HP AND SP ARE FULL AGAIN."));
 }
 
@@ -138,14 +147,14 @@ TEST(Town, TrainsOnlyWhenTheExperienceAllows) {
   t.character.experience = 999;
   t.visit("tq");
   EXPECT_EQ(t.character.level, 1);
-  EXPECT_EQ(t.kept, 0);
+  EXPECT_TRUE(t.written.empty());
   EXPECT_EQ(t.row(19), framed("  YOU NEED 1000 EXPERIENCE TO TRAIN."));
 
   TownFixture u;
   u.character.experience = 4000;
   u.visit("TTQ");  // enough for two levels, one at a time
   EXPECT_EQ(u.character.level, 3);
-  EXPECT_EQ(u.kept, 2);
+  EXPECT_EQ(u.written.size(), 2u);
   EXPECT_EQ(u.row(19), framed("  YOU ARE NOW LEVEL 3!"));
   EXPECT_EQ(u.row(10), framed("  TRAINING TO LEVEL 4 NEEDS 9000 EXPERIENCE."));
 }

@@ -1,0 +1,66 @@
+// The hall of fame: one record for each character that died or was retired
+// (replaced from the start menu), kept in SCORES.DAT in the game's item
+// format, one record a line. A damaged file is read as far as it can be: a
+// line that cannot be read is counted and passed over, never lost, since a
+// new record is added behind the file as it stands.
+#pragma once
+
+#include <ctime>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "combat/game_state.h"
+#include "console/console.h"
+#include "console/files.h"
+
+namespace zuvav {
+
+inline constexpr std::string_view kScoresFile = "SCORES.DAT";
+inline constexpr std::string_view kFateKilled = "KILLED";
+inline constexpr std::string_view kFateRetired = "RETIRED";
+
+struct Record {
+  std::string name;
+  std::string className;
+  float level = 0;
+  float experience = 0;
+  float gold = 0;
+  std::string date;  // YYYY-MM-DD
+  std::string fate;  // KILLED or RETIRED
+  bool operator==(const Record&) const = default;
+};
+
+struct HallOfFame {
+  std::vector<Record> records;  // in the order of the file
+  int damagedLines = 0;
+  std::string problem;  // the file itself could not be read
+};
+
+// The record of a character as it ends, dated by the clock's `when` (local time).
+Record recordOf(const combat::Character& character, std::string_view fate, std::time_t when);
+// The line of the file for a record, CR LF included.
+std::string recordLine(const Record& record);
+
+HallOfFame readHallOfFame(std::string_view content);
+// SCORES.DAT read as far as it can be; no file is an empty hall.
+HallOfFame loadHallOfFame(const console::FileStore& files);
+// Adds the record behind what the file holds, replacing it whole. Throws
+// FatalError when the file cannot be read or written; it is then unchanged.
+void addRecord(const console::FileStore& files, const Record& record);
+
+// Best first: more experience, then the higher level, then more gold; the
+// older record first among equals.
+std::vector<Record> bestFirst(std::vector<Record> records);
+
+// The table of the hall, best first, a header and at most `rows` records
+// (0: all of them), each line cut to `width` characters (0: uncut).
+std::vector<std::string> tableLines(const HallOfFame& hall, std::size_t rows, std::size_t width);
+// What zuvav --scores prints.
+std::string scoresReport(const HallOfFame& hall);
+
+// The hall of fame's own screen, until a key other than ? is pressed.
+void showHallOfFame(console::Console& console, const HallOfFame& hall);
+
+}  // namespace zuvav

@@ -1,0 +1,44 @@
+// The shop in the town: weapons for gold. A weapon bought replaces the one
+// in hand, whatever it is, and the maximum attack is worked out again by the
+// class's own rule, as when a weapon is taken from a killed enemy. Gold is
+// taken only once the purchase is written to the game's files.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "combat/game_state.h"
+#include "console/console.h"
+
+namespace zuvav {
+
+struct ShopWeapon {
+  std::string_view name;  // at most 19 characters, as the combat panel shows
+  float attack;
+  float price;
+};
+
+extern const std::array<ShopWeapon, 6> kShopWeapons;
+
+// The character with the weapon bought: gold paid, weapon and attack in
+// hand, maximum attack worked out again.
+combat::Character withWeaponBought(const combat::Character& character, const ShopWeapon& weapon);
+bool canAfford(const combat::Character& character, const ShopWeapon& weapon);
+// The weapon that raises the maximum attack the most among those the gold
+// pays for, or nothing when none raises it.
+const ShopWeapon* bestAffordableWeapon(const combat::Character& character);
+
+// Writes the character to the game's files; throws console::FatalError when it cannot.
+using KeepCharacter = std::function<void(const combat::Character&)>;
+
+// The shop's screens until the player goes back to the town: the table,
+// then for a weapon chosen the offer beside the weapon in hand. The
+// character changes only when `keep` wrote the purchase. Returns what the
+// town should say next, or nothing.
+std::optional<std::string> visitShop(console::Console& console, combat::Character& character,
+                                     const KeepCharacter& keep);
+
+}  // namespace zuvav
