@@ -45,7 +45,7 @@ void fightKeys(Lines& lines) {
       "  S       SAVE THE GAME TO VORNAL1.SAV; THE FIGHT GOES ON.",
       "  Q, ESC  QUIT AT ONCE, EVEN IN THE MIDDLE OF A FIGHT; THE CHARACTER",
       "          WAITS FOR THE NEXT START AS IT IS.",
-      "  ENTER   AFTER \"NO BATTLE\" ONLY ENTER MOVES ON TO THE NEXT ENCOUNTER.",
+      "  ENTER   AFTER \"NO BATTLE\", ONLY ENTER GOES ON TO THE NEXT ONE.",
       "  AFTER \"PRESS ANY KEY\" ANY KEY GOES ON.",
       "RUNNING AWAY",
       "  R ESCAPES ONE TIME IN 3 WHILE BOTH LEVELS ARE 20 OR BELOW, ONE IN 8",
@@ -63,7 +63,7 @@ std::string effectText(const combat::SpellOffer& spell) {
       return "TAKES " + number(spell.value) + " HP" + (spell.amount == SpellAmount::TimesLevel ? " PER LEVEL" : "");
     case SpellEffect::Heal: return "HEALS " + number(spell.value) + " HP PER INTELLIGENCE";
     case SpellEffect::Death: return "KILLS THE ENEMY AT ONCE";
-    case SpellEffect::Mutilate: return "HALVES THE ENEMY'S HP; NO ANSWER";
+    case SpellEffect::Mutilate: return "HALVES ITS HP; NO ANSWER";
   }
   return "";
 }
@@ -79,7 +79,7 @@ void spellBook(Lines& lines, const combat::CharacterClass& caster) {
   }
   if (caster.spellBook == combat::SpellBook::Necromancer) {
     add(lines, {"  AT FULL HP AND SP, C OPENS ONLY THE DEATH PAGE. * PAID EVEN WHEN",
-                "  IT LEAVES THE SP BELOW ZERO; EVERY OTHER SPELL THEN WAITS FOR A REST."});
+                "  IT LEAVES THE SP BELOW ZERO; OTHER SPELLS THEN WAIT FOR A REST."});
   }
 }
 
@@ -115,12 +115,12 @@ void town(Lines& lines) {
       "  L       LEAVE FOR THE NEXT FIGHT.",
       "  Q, ESC  QUIT; THE NEXT START FINDS THE CHARACTER IN THE TOWN.",
   });
-  lines.push_back("  T       TRAIN ONE LEVEL UP ONCE THE EXPERIENCE REACHES " + number(kTrainingExperienceFactor) +
-                  " X");
-  lines.push_back("          LEVEL X LEVEL: " + number(experienceToTrain(1)) + " FOR LEVEL 2, " +
-                  number(experienceToTrain(2)) + " FOR LEVEL 3, " + number(experienceToTrain(3)) + " FOR 4.");
-  add(lines, {"          EXPERIENCE IS NOT SPENT. EACH LEVEL ADDS THE CLASS'S HP (AND",
-              "          SP) AND RAISES THE MAXIMUM ATTACK, WHICH GROWS WITH THE LEVEL."});
+  lines.push_back("  T       TRAIN ONE LEVEL UP AT " + number(kTrainingExperienceFactor) +
+                  " X LEVEL X LEVEL EXPERIENCE:");
+  lines.push_back("          " + number(experienceToTrain(1)) + " FOR LEVEL 2, " + number(experienceToTrain(2)) +
+                  " FOR 3, " + number(experienceToTrain(3)) + " FOR 4. IT IS NOT SPENT.");
+  add(lines, {"          EACH LEVEL ADDS THE CLASS'S HP (AND SP) AND RAISES THE",
+              "          MAXIMUM ATTACK WITH THE LEVEL."});
 }
 
 void shop(Lines& lines) {

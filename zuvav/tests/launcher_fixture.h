@@ -2,11 +2,14 @@
 // and a runner that plays the part of title and combat on the folder.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+#include <cstdlib>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -102,12 +105,26 @@ inline CombatPart combatEnding(std::string step, std::function<void(combat::Char
   };
 }
 
+// A fixed day for the hall of fame: 2026-12-24 10:30 UTC, read in UTC.
+inline constexpr std::time_t kTestDay = 1798108200;
+
 struct LauncherFixture {
-  LauncherFixture() { screen.setClock(1000); }
+  LauncherFixture() {
+    screen.setClock(1000);
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    launcher.clock = [] { return kTestDay; };
+  }
 
   std::string row(int r) const { return testing_support::trimmedRow(console.screen(), r); }
   std::string dump() const { return testing_support::dump(console.screen()); }
   bool shows(std::string_view text) const { return dump().find(text) != std::string::npos; }
+  // Sets when a file was last written, seconds after the test day began.
+  void touch(std::string_view file, int seconds) const {
+    std::filesystem::last_write_time(folder.path() / std::string(file),
+                                     std::filesystem::file_time_type::clock::from_sys(
+                                         std::chrono::system_clock::from_time_t(kTestDay + seconds)));
+  }
   void placeCharacter(const combat::Character& c, std::string_view file = combat::kCharacterFile) const {
     folder.write(file, combat::characterFileContent(c, zuvav::freshHandOff()));
   }
