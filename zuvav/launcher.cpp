@@ -339,7 +339,7 @@ Stage town(Launcher& launcher) {
     launcher.files.replace(kTownFile, combat::optionsContent(combat::kStepTown));
     launcher.inTown = true;
   } catch (const console::FatalError& error) {
-    welcome = "THE NEXT START CANNOT KNOW THE CHARACTER IS IN TOWN: " + std::string(error.what());
+    welcome = "THE NEXT START CANNOT KNOW THE CHARACTER IS IN TOWN:\n" + std::string(error.what());
   }
   const TownExit exit =
       visitTown(launcher.console, launcher.character, launcher.handOff.separatorText,

@@ -75,6 +75,11 @@ std::string printable(std::string_view text) {
 
 std::vector<std::string> wrap(std::string_view text, std::size_t width) {
   std::vector<std::string> lines;
+  if (const std::size_t newline = text.find('\n'); newline != std::string_view::npos) {
+    lines = wrap(text.substr(0, newline), width);
+    for (std::string& line : wrap(text.substr(newline + 1), width)) lines.push_back(std::move(line));
+    return lines;
+  }
   while (!text.empty()) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (text.empty()) break;

@@ -44,7 +44,8 @@ std::vector<Line> messageLines(std::string_view text, int color, int maxLines);
 // Text the screen can show as it stands: bytes outside printable ASCII
 // become '?', so a message from outside never sends control bytes.
 std::string printable(std::string_view text);
-// Splits text into lines of at most `width` characters, at blanks where it can.
+// Splits text into lines of at most `width` characters, at line feeds, and
+// at blanks where it can.
 std::vector<std::string> wrap(std::string_view text, std::size_t width);
 
 }  // namespace zuvav::screens

@@ -90,7 +90,7 @@ void drawTable(console::Console& console, const combat::Character& c, const std:
     int messageRow = kMessageRow;
     for (const std::string& part : screens::wrap(message, screens::kTextWidth)) {
       if (messageRow > kMessageRow + 1) break;
-      screens::writeAt(console, messageRow++, kLeft, kLightRed, part);
+      screens::writeAt(console, messageRow++, kLeft, kLightRed, screens::printable(part));
     }
   }
   screens::writeAt(console, 21, kLeft, kLightGrey,
@@ -141,7 +141,7 @@ std::string offer(console::Console& console, combat::Character& c, const ShopWea
     try {
       keep(bought);
     } catch (const console::FatalError& error) {
-      return "THE PURCHASE COULD NOT BE WRITTEN, NOTHING WAS PAID: " + std::string(error.what());
+      return "THE PURCHASE COULD NOT BE WRITTEN, NOTHING WAS PAID:\n" + std::string(error.what());
     }
     c = bought;
     return "YOU BOUGHT THE " + std::string(weapon.name) + ". MAX. ATTACK NOW " + number(c.maxAttack) + ".";

@@ -96,9 +96,9 @@ void drawTown(console::Console& out, const combat::Character& c, std::string_vie
   int choiceRow = kFirstChoiceRow;
   for (const TownChoice& choice : kChoices) screens::writeAt(out, choiceRow++, kLeft, kLightCyan, choice.label);
   int row = kMessageRow;
-  for (const std::string& part : screens::wrap(screens::printable(message), screens::kTextWidth)) {
+  for (const std::string& part : screens::wrap(message, screens::kTextWidth)) {
     if (row == kMessageRow + kMessageRows) break;
-    screens::writeAt(out, row++, kLeft, kLightRed, part);
+    screens::writeAt(out, row++, kLeft, kLightRed, screens::printable(part));
   }
 }
 
@@ -112,7 +112,7 @@ std::string changeTo(combat::Character& c, const combat::Character& changed, con
   try {
     keep(changed);
   } catch (const console::FatalError& error) {
-    return "THE CHARACTER COULD NOT BE WRITTEN, NOTHING CHANGED: " + std::string(error.what());
+    return "THE CHARACTER COULD NOT BE WRITTEN, NOTHING CHANGED:\n" + std::string(error.what());
   }
   c = changed;
   return done;

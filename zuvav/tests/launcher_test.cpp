@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "combat/game_loop.h"
 #include "combat/handoff_files.h"
@@ -464,6 +465,247 @@ TEST(Launcher, EndsQuietlyWhenNoKeyCanComeAnyMore) {
   EXPECT_EQ(f.run(""), 0);
   EXPECT_TRUE(f.shows("(N) NEW CHARACTER"));
   EXPECT_TRUE(f.launcher.report.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// --- The town remembered ---
+
+TEST(TownRemembered, AQuitInTheTownBringsTheNextStartBackToTheTown) {
+  LauncherFixture f;
+  f.placeCharacter(warrior());
+  f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.hp = 10; })};
+  EXPECT_EQ(f.run("\rq", Stage::Start), 0);
+  EXPECT_EQ(f.folder.read(zuvav::kTownFile), "\"TOWN\"\r\n");
+  EXPECT_TRUE(zuvav::examineFolder(f.files).inTown);
+
+  // The next start: the menu says so, and Enter leads to the town, not a fight.
+  LauncherFixture g;
+  g.folder.write(combat::kCharacterFile, f.folder.read(combat::kCharacterFile));
+  g.folder.write(zuvav::kTownFile, f.folder.read(zuvav::kTownFile));
+  std::vector<std::string> headings;
+  g.screen.onKeyWait([&](const console::Screen&) { headings.push_back(g.row(2)); });
+  EXPECT_EQ(g.run("\rRq", Stage::Start), 0);
+  EXPECT_EQ(g.runner.combatCalls(), 0u);
+  ASSERT_EQ(headings.size(), 3u);
+  EXPECT_NE(headings[1].find("THE TOWN"), std::string::npos) << headings[1];
+  EXPECT_EQ(g.characterIn().hp, g.characterIn().maxHp) << "the rest in the town was kept";
+}
+
+TEST(TownRemembered, LeavingTheTownForAFightForgetsIt) {
+  LauncherFixture f;
+  f.placeCharacter(warrior());
+  f.folder.write(zuvav::kTownFile, "\"TOWN\"\r\n");
+  f.runner.combatRuns = {combatEnding("QUIT")};
+  EXPECT_EQ(f.run("\rL", Stage::Start), 0);
+  ASSERT_EQ(f.runner.combatCalls(), 1u);
+  EXPECT_FALSE(f.runner.calls[0].files.contains("TOWN.DAT")) << "gone before the fight starts";
+  EXPECT_FALSE(zuvav::examineFolder(f.files).inTown);
+}
+
+TEST(TownRemembered, IsNotTakenForADeadOrAnotherCharacter) {
+  LauncherFixture f;
+  f.placeCharacter(dead(warrior()));
+  f.folder.write(zuvav::kTownFile, "\"TOWN\"\r\n");
+  EXPECT_FALSE(zuvav::examineFolder(f.files).inTown);
+  f.runner.combatRuns = {combatEnding("QUIT")};
+  EXPECT_EQ(f.run("NBOB\r1", Stage::Start), 0);
+  EXPECT_EQ(f.runner.combatCalls(), 1u) << "a new character starts with a fight";
+  EXPECT_FALSE(f.folder.has(zuvav::kTownFile));
+}
+
+// --- Recovery that knows the save ---
+
+struct CutOffFight {
+  LauncherFixture f;
+  combat::Character before = warrior();
+  combat::Character saved = warrior();
+  CutOffFight(int keptAt, int savedAt) {
+    before.experience = 1200;
+    saved.experience = 1500;
+    saved.gold = 900;
+    f.placeCharacter(before, zuvav::kKeptCharacterFile);
+    f.folder.write(combat::kSaveFile, combat::saveFileContent(saved));
+    f.touch(zuvav::kKeptCharacterFile, keptAt);
+    f.touch(combat::kSaveFile, savedAt);
+  }
+};
+
+TEST(Recovery, OffersTheSaveOfTheCutOffFightNewestFirstAndWritesNothingUntilChosen) {
+  CutOffFight cut(0, 90);
+  const auto filesBefore = folderContents(cut.f.folder.path());
+  std::string offer;
+  std::map<std::string, std::string> filesAtOffer;
+  cut.f.screen.onKeyWait([&](const console::Screen&) {
+    if (offer.empty()) {
+      offer = cut.f.dump();
+      filesAtOffer = folderContents(cut.f.folder.path());
+    }
+  });
+  cut.f.run("q", Stage::Start);  // no choice: the menu waits behind the offer
+  EXPECT_EQ(cut.f.row(7), zuvav_testing::framed("  (1) THE GAME SAVED DURING THAT FIGHT          ENTER")) << offer;
+  EXPECT_EQ(cut.f.row(8), zuvav_testing::framed("      ARWEN THE WARRIOR, LEVEL 1, 1500 EXPERIENCE"));
+  EXPECT_EQ(cut.f.row(9), zuvav_testing::framed("      SAVED 2026-12-24 10:31"));
+  EXPECT_EQ(cut.f.row(10), zuvav_testing::framed("  (2) THE CHARACTER AS BEFORE THAT FIGHT"));
+  EXPECT_EQ(cut.f.row(11), zuvav_testing::framed("      ARWEN THE WARRIOR, LEVEL 1, 1200 EXPERIENCE"));
+  EXPECT_EQ(filesAtOffer, filesBefore);
+  EXPECT_EQ(folderContents(cut.f.folder.path()), filesBefore) << "nothing written without a choice";
+}
+
+TEST(Recovery, TheChoiceDecidesWhichCopyFightsOn) {
+  struct Case {
+    const char* what;
+    std::string keys;  // the choice, then Enter in the menu
+    float experience;
+  };
+  const Case cases[] = {
+      {"1 takes the save", "1\r", 1500},
+      {"Enter takes the save, the newer", "\r\r", 1500},
+      {"2 takes the copy before the fight", "2\r", 1200},
+      {"Esc goes to the menu with the copy before the fight", "\x1b\r", 1200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CutOffFight cut(0, 90);
+    cut.f.runner.combatRuns = {combatEnding("QUIT")};
+    EXPECT_EQ(cut.f.run(c.keys, Stage::Start), 0);
+    ASSERT_EQ(cut.f.runner.combatCalls(), 1u);
+    EXPECT_EQ(cut.f.characterIn().experience, c.experience);
+    EXPECT_TRUE(cut.f.folder.has(combat::kSaveFile)) << "the save stays as it is";
+  }
+}
+
+TEST(Recovery, AnOlderSaveIsNotOffered) {
+  CutOffFight cut(90, 0);
+  cut.f.runner.combatRuns = {combatEnding("QUIT")};
+  cut.f.run("\r", Stage::Start);
+  EXPECT_EQ(cut.f.characterIn().experience, 1200) << "Enter in the menu continues the kept copy";
+  EXPECT_FALSE(cut.f.shows("THE GAME SAVED DURING THAT FIGHT"));
+}
+
+TEST(Recovery, ANewerSaveOfADeadCharacterIsNotOffered) {
+  CutOffFight cut(0, 90);
+  cut.saved.hp = 0;
+  cut.f.folder.write(combat::kSaveFile, combat::saveFileContent(cut.saved));
+  cut.f.touch(combat::kSaveFile, 90);
+  EXPECT_FALSE(zuvav::examineFolder(cut.f.files).saveIsNewerThanKeptCopy());
+}
+
+// --- The launcher's own write failures ---
+
+TEST(WriteFailures, InTheTownAreShownAndTheFilesStayWhole) {
+  struct Case {
+    const char* what;
+    std::string keys;  // continue into the fight, then in the town
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"resting", "\rRq", "THE CHARACTER COULD NOT BE WRITTEN, NOTHING CHANGED:"},
+      {"training", "\rTq", "THE CHARACTER COULD NOT BE WRITTEN, NOTHING CHANGED:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LauncherFixture f;
+    f.placeCharacter(warrior());
+    f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& ch) {
+      ch.hp = 10;
+      ch.experience = 1000;
+    })};
+    int fault = 0;
+    f.files.setWriteFault([&](std::string_view name) { return name == combat::kCharacterFile ? fault : 0; });
+    std::string said;
+    f.screen.onKeyWait([&](const console::Screen&) {
+      if (f.runner.combatCalls() == 1) fault = EIO;  // in the town
+      if (f.screen.keysRead() == 2) said = f.dump();
+    });
+    EXPECT_EQ(f.run(c.keys, Stage::Start), 0);
+    EXPECT_NE(said.find(c.shown), std::string::npos) << said;
+    EXPECT_NE(said.find("Device I/O error: CHARACTR.BAK"), std::string::npos) << said;
+    const combat::Character kept = f.characterIn();
+    EXPECT_EQ(kept.hp, 10) << "the file holds the character as combat left it";
+    EXPECT_EQ(kept.level, 1);
+    EXPECT_TRUE(f.launcher.report.empty());
+  }
+}
+
+TEST(WriteFailures, AFightThatCannotBeginGoesBackToWhereThePlayerWas) {
+  struct Case {
+    const char* what;
+    bool fromTown;
+    std::string keys;
+    std::string failedFile;
+    std::vector<std::string> headings;  // at each key wait
+  };
+  const std::vector<std::string> fromMenu = {"VORNAL KEEPER", "A FILE COULD NOT BE WRITTEN", "VORNAL KEEPER"};
+  const Case cases[] = {
+      {"from the menu, CHARACTR.BAK", false, "\r \x1b", "CHARACTR.BAK", fromMenu},
+      {"from the menu, GAMEDATA.TMP", false, "\r \x1b", "GAMEDATA.TMP", fromMenu},
+      {"from the town, the kept copy", true, "\rL q", "CHARACTR.KEP",
+       {"VORNAL KEEPER", "THE TOWN", "A FILE COULD NOT BE WRITTEN", "THE TOWN"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LauncherFixture f;
+    f.placeCharacter(warrior());
+    if (c.fromTown) f.folder.write(zuvav::kTownFile, "\"TOWN\"\r\n");
+    const auto before = folderContents(f.folder.path());
+    const std::string failing = c.failedFile;
+    f.files.setWriteFault([failing](std::string_view name) { return name == failing ? ENOSPC : 0; });
+    std::vector<std::string> headings;
+    f.screen.onKeyWait([&](const console::Screen&) { headings.push_back(f.row(2)); });
+    EXPECT_EQ(f.run(c.keys, Stage::Start), 0);
+    EXPECT_EQ(f.runner.combatCalls(), 0u);
+    ASSERT_EQ(headings.size(), c.headings.size());
+    for (std::size_t i = 0; i < headings.size(); ++i) {
+      EXPECT_NE(headings[i].find(c.headings[i]), std::string::npos) << i << ": " << headings[i];
+    }
+    EXPECT_EQ(f.characterIn(), warrior()) << "CHARACTR.BAK whole";
+    EXPECT_EQ(f.screen.keysLeft(), 0u);
+    if (!c.fromTown) {
+      EXPECT_EQ(folderContents(f.folder.path()).at("CHARACTR.BAK"), before.at("CHARACTR.BAK"));
+    }
+  }
+}
+
+TEST(WriteFailures, TheTownMarkThatCannotBeWrittenIsSaidAndTheTownStillWorks) {
+  LauncherFixture f;
+  f.placeCharacter(warrior());
+  f.files.setWriteFault([](std::string_view name) { return name == zuvav::kTownFile ? EROFS : 0; });
+  f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.hp = 10; })};
+  f.run("\rRq", Stage::Start);
+  EXPECT_EQ(f.characterIn().hp, f.characterIn().maxHp) << "the rest was written";
+  LauncherFixture g;
+  g.placeCharacter(warrior());
+  g.files.setWriteFault([](std::string_view name) { return name == zuvav::kTownFile ? EROFS : 0; });
+  g.runner.combatRuns = {combatEnding("TOWN")};
+  g.run("\r", Stage::Start);
+  EXPECT_TRUE(g.shows("THE NEXT START CANNOT KNOW THE CHARACTER IS IN TOWN:")) << g.dump();
+  EXPECT_TRUE(g.shows("Disk is read-only: TOWN.DAT")) << g.dump();
+}
+
+// --- The title's ending ---
+
+TEST(Title, EndedByASignalFromThePlayerEndsTheGameQuietly) {
+  const std::pair<int, const char*> cases[] = {
+      {SIGINT, "Ctrl-C"}, {SIGHUP, "a hang-up"}, {SIGTERM, "a termination"}, {SIGQUIT, "Ctrl-\\"}};
+  for (const auto& [signal, what] : cases) {
+    SCOPED_TRACE(what);
+    LauncherFixture f;
+    f.placeCharacter(warrior());
+    const auto before = folderContents(f.folder.path());
+    f.runner.titleResult.signal = signal;
+    EXPECT_EQ(f.run("\r"), 0);
+    EXPECT_EQ(f.runner.calls.size(), 1u) << "nothing after the title";
+    EXPECT_EQ(f.screen.keysRead(), 0u) << "no screen of the launcher";
+    EXPECT_TRUE(f.launcher.report.empty());
+    EXPECT_EQ(folderContents(f.folder.path()), before);
+  }
+  LauncherFixture killed;
+  killed.runner.titleResult.signal = SIGKILL;
+  EXPECT_EQ(killed.run(" "), 1) << "any other signal is an error";
+  EXPECT_TRUE(killed.shows("TITLE ENDED WITH AN ERROR")) << killed.dump();
 }
 
 }  // namespace

@@ -1,0 +1,223 @@
+// The shop: the purchase rule, the screens with the old weapon beside the
+// offer, and the files: gold is taken only once the purchase is written.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "combat/handoff_files.h"
+#include "console/console.h"
+#include "console/headless.h"
+#include "framed_row.h"
+#include "launcher_fixture.h"
+#include "tests/support/screen_text.h"
+#include "zuvav/character_creation.h"
+#include "zuvav/shop.h"
+
+namespace {
+
+using zuvav_testing::combatEnding;
+using zuvav_testing::framed;
+using zuvav_testing::LauncherFixture;
+
+combat::Character ofClass(std::string_view code, float gold) {
+  combat::Character c = zuvav::newCharacter("ARWEN", *combat::findClass(code));
+  c.gold = gold;
+  return c;
+}
+
+TEST(ShopRule, TheMaximumAttackIsWorkedOutAgainByTheClasssFormula) {
+  struct Case {
+    std::string_view code;
+    float level;
+    float maxAttack;  // with the IRON MACE, attack 50
+  };
+  const Case cases[] = {
+      {"1", 1, 2250},   // 45 × 40 × 50 × 1 / 40
+      {"2", 2, 2142},   // 25 × 30 × 50 × 2 / 35 = 2142.86
+      {"3", 1, 1607},   // 25 × 45 × 50 × 1 / 35 = 1607.14
+      {"4", 3, 6750},   // 35 × 45 × 50 × 3 / 35
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    combat::Character before = ofClass(c.code, 25000);
+    before.level = c.level;
+    const combat::Character after = zuvav::withWeaponBought(before, zuvav::kShopWeapons[0]);
+    EXPECT_EQ(after.weaponName, "IRON MACE");
+    EXPECT_EQ(after.weaponAttack, 50);
+    EXPECT_EQ(after.maxAttack, c.maxAttack);
+    EXPECT_EQ(after.gold, 5000);
+    combat::Character rest = after;
+    rest.weaponName = before.weaponName;
+    rest.weaponAttack = before.weaponAttack;
+    rest.maxAttack = before.maxAttack;
+    rest.gold = before.gold;
+    EXPECT_EQ(rest, before) << "nothing else changes";
+  }
+  combat::Character unknown = ofClass("1", 25000);
+  unknown.classCode = "7";
+  EXPECT_EQ(zuvav::withWeaponBought(unknown, zuvav::kShopWeapons[0]).maxAttack, unknown.maxAttack)
+      << "a class outside the table keeps its maximum attack, as with a weapon found";
+}
+
+TEST(ShopRule, TheBestAffordableWeaponIsTheOneThatRaisesTheAttackMost) {
+  struct Case {
+    const char* what;
+    float gold;
+    const char* best;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"too poor for any", 19999, nullptr},
+      {"exactly the first price", 20000, "IRON MACE"},
+      {"enough for three", 95000, "STEEL LONGSWORD"},
+      {"rich", 999999, "STAR BLADE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const zuvav::ShopWeapon* best = zuvav::bestAffordableWeapon(ofClass("1", c.gold));
+    if (c.best == nullptr) {
+      EXPECT_EQ(best, nullptr);
+    } else {
+      ASSERT_NE(best, nullptr);
+      EXPECT_EQ(best->name, c.best);
+    }
+  }
+  combat::Character armed = ofClass("1", 999999);
+  armed.weaponAttack = 200;
+  armed.maxAttack = zuvav::withWeaponBought(armed, {"BIG", 200, 0}).maxAttack;
+  EXPECT_EQ(zuvav::bestAffordableWeapon(armed), nullptr) << "nothing beats a better weapon in hand";
+}
+
+TEST(ShopTable, IsPricedInOrderAndFitsThePanel) {
+  for (std::size_t i = 0; i < zuvav::kShopWeapons.size(); ++i) {
+    EXPECT_LE(zuvav::kShopWeapons[i].name.size(), 19u);
+    if (i > 0) {
+      EXPECT_GT(zuvav::kShopWeapons[i].attack, zuvav::kShopWeapons[i - 1].attack);
+      EXPECT_GT(zuvav::kShopWeapons[i].price, zuvav::kShopWeapons[i - 1].price);
+    }
+  }
+}
+
+// The shop on the screen model, with a write that can fail.
+struct ShopFixture {
+  std::optional<std::string> visit(std::string_view pressed) {
+    keys.pushKeys(pressed);
+    return zuvav::visitShop(console, character, [this](const combat::Character& c) {
+      if (fault != 0) throw console::FatalError(console::errorReason(fault), "CHARACTR.BAK");
+      written.push_back(c);
+    });
+  }
+  console::Headless keys;
+  console::Console console{keys};
+  combat::Character character = ofClass("1", 30000);
+  std::vector<combat::Character> written;
+  int fault = 0;
+};
+
+TEST(ShopScreen, ShowsTheTableAndTheOfferBesideTheWeaponInHand) {
+  ShopFixture s;
+  std::vector<std::string> offer;
+  s.keys.onKeyWait([&](const console::Screen& screen) {
+    if (s.keys.keysRead() == 0) {
+      EXPECT_EQ(testing_support::trimmedRow(screen, 5), framed("  GOLD: 30000")) << testing_support::dump(screen);
+      EXPECT_EQ(testing_support::trimmedRow(screen, 6), framed("  YOUR WEAPON: BROADSWORD, ATTACK 45, MAX. ATTACK 2025"));
+      EXPECT_EQ(testing_support::trimmedRow(screen, 9),
+                framed("  (1) IRON MACE                50      20000          2250"));
+    }
+    if (s.keys.keysRead() == 1) {
+      for (int r = 5; r <= 13; ++r) offer.push_back(testing_support::trimmedRow(screen, r));
+    }
+  });
+  s.visit("1nL");
+  ASSERT_EQ(offer.size(), 9u);
+  EXPECT_EQ(offer[0], framed("                  YOUR WEAPON             THE OFFER"));
+  EXPECT_EQ(offer[2], framed("  WEAPON          BROADSWORD              IRON MACE"));
+  EXPECT_EQ(offer[3], framed("  ATTACK          45                      50"));
+  EXPECT_EQ(offer[4], framed("  MAX. ATTACK     2025                    2250"));
+  EXPECT_EQ(offer[5], framed("  GOLD            30000                   10000 AFTER PAYING 20000"));
+  EXPECT_EQ(offer[8], framed("  BUY THE IRON MACE FOR 20000 GOLD? (Y/N)"));
+  EXPECT_TRUE(s.written.empty()) << "n buys nothing";
+  EXPECT_EQ(s.character.gold, 30000);
+}
+
+TEST(ShopScreen, KeysOfThePurchase) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    float gold;         // afterwards
+    std::size_t writes;
+  };
+  const Case cases[] = {
+      {"y buys", "1yL", 10000, 1},
+      {"Y buys", "1YL", 10000, 1},
+      {"Esc on the offer buys nothing", "1\x1bL", 30000, 0},
+      {"other keys wait for Y or N", "1x\rnL", 30000, 0},
+      {"a weapon too dear is not sold", "2yL", 30000, 0},
+      {"a digit past the table is nothing", "9L", 30000, 0},
+      {"Esc leaves the shop", "\x1b", 30000, 0},
+      {"? shows the help and the shop comes back", "?\x1b" "1yL", 10000, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShopFixture s;
+    s.visit(c.keys);
+    EXPECT_EQ(s.character.gold, c.gold);
+    EXPECT_EQ(s.written.size(), c.writes);
+    if (c.writes > 0) {
+      EXPECT_EQ(s.written.back(), s.character);
+    }
+    EXPECT_EQ(s.keys.keysLeft(), 0u);
+  }
+}
+
+TEST(ShopScreen, AFailedWriteTakesNoGoldAndSaysWhy) {
+  ShopFixture s;
+  s.fault = EIO;
+  const combat::Character before = s.character;
+  std::string said;
+  s.keys.onKeyWait([&](const console::Screen& screen) {
+    if (s.keys.keysRead() == 2) said = testing_support::dump(screen);
+  });
+  EXPECT_EQ(s.visit("1yL"), std::nullopt);
+  EXPECT_EQ(s.character, before);
+  EXPECT_NE(said.find("THE PURCHASE COULD NOT BE WRITTEN, NOTHING WAS PAID:"), std::string::npos) << said;
+  EXPECT_NE(said.find("Device I/O error: CHARACTR.BAK"), std::string::npos) << said;
+}
+
+// Through the launcher: the purchase reaches CHARACTR.BAK and the next fight.
+TEST(Shop, APurchaseInTheTownIsWrittenAndCarriedIntoTheNextFight) {
+  LauncherFixture f;
+  f.placeCharacter(ofClass("1", 0));
+  f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.gold = 50000; }), combatEnding("QUIT")};
+  combat::Character inFile;
+  f.screen.onKeyWait([&](const console::Screen&) {
+    if (f.screen.keysRead() == 5) inFile = f.characterIn();  // after Y, back at the shop's table
+  });
+  // Continue, the shop, the war axe, yes, back to the town, leave.
+  EXPECT_EQ(f.run("\rS2yLL", zuvav::Stage::Start), 0);
+  EXPECT_EQ(inFile.weaponName, "WAR AXE");
+  EXPECT_EQ(inFile.gold, 5000);
+  EXPECT_EQ(inFile.maxAttack, 2700);  // 45 × 40 × 60 / 40
+  ASSERT_EQ(f.runner.combatCalls(), 2u);
+  combat::Character handed;
+  combat::HandOff h;
+  combat::readCharacterFile(f.runner.calls[2].files.at("CHARACTR.BAK"), handed, h);
+  EXPECT_EQ(handed, inFile);
+}
+
+TEST(Shop, AFailedWriteOnTheRealFilesKeepsTheOldCharacterWhole) {
+  LauncherFixture f;
+  f.placeCharacter(ofClass("1", 0));
+  f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.gold = 50000; })};
+  f.files.setWriteFault([](std::string_view name) { return name == combat::kCharacterFile ? ENOSPC : 0; });
+  std::string said;
+  f.screen.onKeyWait([&](const console::Screen&) {
+    if (f.screen.keysRead() == 4) said = f.dump();
+  });
+  EXPECT_EQ(f.run("\rS2yLq", zuvav::Stage::Start), 0);
+  EXPECT_NE(said.find("Disk full: CHARACTR.BAK"), std::string::npos) << said;
+  const combat::Character kept = f.characterIn();
+  EXPECT_EQ(kept.gold, 50000) << "the file holds the character before the purchase";
+  EXPECT_EQ(kept.weaponName, "BROADSWORD");
+}
+
+}  // namespace
