@@ -10,6 +10,7 @@
 #include "console/files.h"
 #include "console/run_on_terminal.h"
 #include "folder_lock.h"
+#include "hall_of_fame.h"
 #include "launcher.h"
 #include "options.h"
 #include "posix_runner.h"
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
   if (!folder) {
     std::fputs("zuvav: no home folder to keep the game in; name one with --dir\n", stderr);
     return 1;
+  }
+  if (options.scores) {
+    std::fputs(zuvav::scoresReport(zuvav::loadHallOfFame(console::FileStore(*folder))).c_str(), stdout);
+    return 0;
   }
   std::error_code error;
   std::filesystem::create_directories(*folder, error);

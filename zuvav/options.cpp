@@ -57,6 +57,10 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       out.version = true;
       continue;
     }
+    if (argument == "--scores") {
+      out.scores = true;
+      continue;
+    }
     bool taken = false;
     for (const FolderOption& option : kFolderOptions) {
       if (takeFolderOption(option, arguments, i, out)) {
@@ -78,10 +82,12 @@ std::optional<std::filesystem::path> defaultGameFolder(const char* xdgDataHome, 
 
 std::string helpText() {
   return R"(Usage: zuvav [--dir DIR] [--programs DIR]
+       zuvav [--dir DIR] --scores
        zuvav --help | --version
 
-Starts Vornal Keeper: shows the title, lets you create or load a character,
-then runs the fights, with the town between them.
+Starts Vornal Keeper: shows the title, then the start menu (continue, load
+the saved game, a new character, how to play, the hall of fame), then runs
+the fights, with the town and its shop between them.
 
 Options:
   --dir DIR        keep the game's files in DIR (created when missing).
@@ -91,6 +97,7 @@ Options:
                    Default: where the install put them, )" +
          std::string(build::kProgramsFromLauncher) + R"(
                    from zuvav's folder, else zuvav's own folder.
+  --scores         print the hall of fame, best first, and end.
   -h, --help       show this text.
   --version        show the game's name and version.
 
@@ -100,8 +107,12 @@ Files in the game's folder:
   CHARACTR.KEP   a copy of the character taken before each fight; it brings
                  the character back if combat was cut off (a crash, a closed
                  terminal) before it could write CHARACTR.BAK.
-  VORNAL1.SAV    the game saved with S during a fight; offered for loading
-                 when there is no character to go on with.
+  VORNAL1.SAV    the game saved with S during a fight; L in the start menu
+                 loads it.
+  TOWN.DAT       there while the character waits in the town: the next
+                 start goes on there.
+  SCORES.DAT     the hall of fame: one line for each character that died
+                 or was replaced.
   VORNAL1.CFG    the screen size for combat (written before each fight).
   GAMEDATA.TMP   the game's texts and switches for combat (written before
                  each fight, deleted by combat).

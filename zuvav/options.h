@@ -12,12 +12,13 @@ namespace zuvav {
 struct Options {
   bool help = false;
   bool version = false;                                 // --version
+  bool scores = false;                                  // --scores
   std::optional<std::filesystem::path> gameFolder;      // --dir
   std::optional<std::filesystem::path> programsFolder;  // --programs
   std::string error;                                    // a bad command line, said why
 };
 
-// --dir DIR, --programs DIR (also as --dir=DIR), --help or -h, --version.
+// --dir DIR, --programs DIR (also as --dir=DIR), --help or -h, --version, --scores.
 Options parseOptions(const std::vector<std::string>& arguments);
 
 // $XDG_DATA_HOME/vornal-keeper when that is an absolute path, else

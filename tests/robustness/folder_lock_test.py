@@ -125,8 +125,10 @@ class OnePlayerPerFolder(unittest.TestCase):
         self.assertFalse(term.alternate_screen())
 
     def fight(self, term):
-        """From the title into combat's command loop."""
+        """From the title through the start menu into combat's command loop."""
         term.wait_for(TITLE)
+        term.press("Enter")
+        term.wait_for("(C) CONTINUE")
         term.press("Enter")
         term.wait_for(in_combat, what="the combat screen")
         term.wait_for("PRESS ANY KEY")

@@ -11,9 +11,12 @@ TEST(Options, TakesTheFolderOptionsInBothForms) {
     std::string dir;
     std::string programs;
     bool help;
+    bool scores = false;
   };
   const Case cases[] = {
       {{}, "", "", false},
+      {{"--scores"}, "", "", false, true},
+      {{"--dir", "/tmp/game", "--scores"}, "/tmp/game", "", false, true},
       {{"--dir", "/tmp/game"}, "/tmp/game", "", false},
       {{"--dir=/tmp/game"}, "/tmp/game", "", false},
       {{"--programs", "/opt/bin", "--dir", "rel/folder"}, "rel/folder", "/opt/bin", false},
@@ -27,6 +30,7 @@ TEST(Options, TakesTheFolderOptionsInBothForms) {
     EXPECT_EQ(o.gameFolder.value_or("").string(), c.dir);
     EXPECT_EQ(o.programsFolder.value_or("").string(), c.programs);
     EXPECT_EQ(o.help, c.help);
+    EXPECT_EQ(o.scores, c.scores);
   }
 }
 

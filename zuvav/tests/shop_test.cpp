@@ -197,10 +197,10 @@ TEST(Shop, APurchaseInTheTownIsWrittenAndCarriedIntoTheNextFight) {
   EXPECT_EQ(inFile.weaponName, "WAR AXE");
   EXPECT_EQ(inFile.gold, 5000);
   EXPECT_EQ(inFile.maxAttack, 2700);  // 45 × 40 × 60 / 40
-  ASSERT_EQ(f.runner.combatCalls(), 2u);
+  ASSERT_EQ(f.runner.calls.size(), 2u) << "two fights, no title from the start stage";
   combat::Character handed;
   combat::HandOff h;
-  combat::readCharacterFile(f.runner.calls[2].files.at("CHARACTR.BAK"), handed, h);
+  combat::readCharacterFile(f.runner.calls[1].files.at("CHARACTR.BAK"), handed, h);
   EXPECT_EQ(handed, inFile);
 }
 
@@ -208,9 +208,11 @@ TEST(Shop, AFailedWriteOnTheRealFilesKeepsTheOldCharacterWhole) {
   LauncherFixture f;
   f.placeCharacter(ofClass("1", 0));
   f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.gold = 50000; })};
-  f.files.setWriteFault([](std::string_view name) { return name == combat::kCharacterFile ? ENOSPC : 0; });
+  bool inTown = false;
+  f.files.setWriteFault([&](std::string_view name) { return inTown && name == combat::kCharacterFile ? ENOSPC : 0; });
   std::string said;
   f.screen.onKeyWait([&](const console::Screen&) {
+    inTown = f.runner.combatCalls() == 1;
     if (f.screen.keysRead() == 4) said = f.dump();
   });
   EXPECT_EQ(f.run("\rS2yLq", zuvav::Stage::Start), 0);
