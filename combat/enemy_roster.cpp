@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "console/game_number.h"
+
 namespace combat {
 namespace {
 
@@ -61,7 +63,7 @@ namespace {
 // min + floor(r × (max − min + 1)), exact in double, then held as the game's float.
 float drawInRange(Game& game, Range range) {
   const double span = static_cast<double>(range.max) - range.min + 1;
-  return static_cast<float>(range.min + std::floor(game.console.randomUnit() * span));
+  return console::gameNumber(range.min + std::floor(game.console.randomUnit() * span));
 }
 
 std::array<float, 2> attackFactorValues(const Enemy& enemy, AttackFactors factors) {
@@ -78,7 +80,7 @@ std::array<float, 2> attackFactorValues(const Enemy& enemy, AttackFactors factor
 float enemyMaxAttack(const Enemy& enemy, AttackFactors factors) {
   const auto [a, b] = attackFactorValues(enemy, factors);
   const double product = static_cast<double>(a) * b * enemy.weaponAttack * enemy.level;
-  return static_cast<float>(std::floor(product / kAttackDivisor));
+  return console::gameNumber(std::floor(product / kAttackDivisor));
 }
 
 }  // namespace

@@ -1,10 +1,19 @@
 // The hand-off files: their layouts, and the reads and writes of combat.
 #include "handoff_files.h"
 
+#include "console/game_number.h"
 #include "item_format.h"
 
 namespace combat {
 namespace {
+
+// The largest CHARACTR.BAK the game can write: seventeen texts at their
+// longest with their quotes, thirteen numbers at their longest
+// ("-1.234568E-45"), the commas between the thirty items and nine line ends.
+// Whatever the game accepts it can write back and read again.
+constexpr std::size_t kLongestNumberText = 13;
+constexpr std::size_t kLargestCharacterFile = 17 * (kMaxTextLength + 2) + 13 * kLongestNumberText + 21 + 9 * 2;
+static_assert(kLargestCharacterFile <= console::FileStore::kMaxFileSize);
 
 // Lines 1 to 7 of CHARACTR.BAK and VORNAL1.SAV.
 void writeCharacterLines(ItemWriter& out, const Character& c) {
@@ -45,18 +54,20 @@ void readSwitches(ItemReader& in, HandOff& handOff) {
   for (std::string& value : handOff.switches) value = in.text();
 }
 
+void shift(float& value, double by) { value = console::gameNumber(value + by); }
+
 // The ten numbers that VORNAL1.SAV stores raised, moved by sign × addend.
-Character shiftedForSave(Character c, float sign) {
-  c.level += sign * kSaveLevelAddend;
-  c.gold += sign * kSaveGoldAddend;
-  c.hp += sign * kSaveHpAddend;
-  c.maxHp += sign * kSaveHpAddend;
-  c.sp += sign * kSaveSpAddend;
-  c.maxSp += sign * kSaveSpAddend;
-  c.strength += sign * kSaveAttributeAddend;
-  c.intelligence += sign * kSaveAttributeAddend;
-  c.agility += sign * kSaveAttributeAddend;
-  c.luck += sign * kSaveAttributeAddend;
+Character shiftedForSave(Character c, double sign) {
+  shift(c.level, sign * kSaveLevelAddend);
+  shift(c.gold, sign * kSaveGoldAddend);
+  shift(c.hp, sign * kSaveHpAddend);
+  shift(c.maxHp, sign * kSaveHpAddend);
+  shift(c.sp, sign * kSaveSpAddend);
+  shift(c.maxSp, sign * kSaveSpAddend);
+  shift(c.strength, sign * kSaveAttributeAddend);
+  shift(c.intelligence, sign * kSaveAttributeAddend);
+  shift(c.agility, sign * kSaveAttributeAddend);
+  shift(c.luck, sign * kSaveAttributeAddend);
   return c;
 }
 

@@ -100,6 +100,7 @@ std::string ItemReader::text() {
     out = raw;
     rest_.remove_prefix(end);
   }
+  if (out.size() > kMaxTextLength) throw console::FatalError("Text too long", file_, itemLabel());
   endItem(true);
   return out;
 }

@@ -2,10 +2,17 @@
 // separated by commas, texts in double quotes, numbers in their file form.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace combat {
+
+// The longest text item read. The game writes back every text it reads, so
+// a file of its own holds nothing longer, and the largest file it writes
+// (CHARACTR.BAK, seventeen texts) stays well within what it reads back
+// (console::FileStore::kMaxFileSize).
+inline constexpr std::size_t kMaxTextLength = 32 * 1024;
 
 // Takes items one after another, each ended by a comma or a line end, so the
 // division into lines does not matter. Every failure is a FatalError naming
@@ -16,7 +23,8 @@ class ItemReader {
 
   // A text in double quotes is what stands between them and may hold commas;
   // a text without quotes runs from its first non-blank character to the next
-  // comma or line end, trailing blanks dropped.
+  // comma or line end, trailing blanks dropped. A text longer than
+  // kMaxTextLength is fatal ("Text too long").
   std::string text();
   // Decimal text: an optional sign, digits with an optional point, an
   // optional exponent (E or D). Anything else, or a value beyond the range of

@@ -3,6 +3,7 @@
 #include "melee.h"
 
 #include "combat_screen.h"
+#include "console/game_number.h"
 #include "console/text.h"
 
 namespace combat {
@@ -25,7 +26,7 @@ Step playerAttack(Game& game) {
   game.console.writeText("YOU HIT FOR");
   game.console.writeNumber(game.rolls.playerDamage, true);
   game.console.setColor(console::color::kBrightWhite);
-  game.enemy.hp -= game.rolls.playerDamage;
+  game.enemy.hp = console::gameNumber(static_cast<double>(game.enemy.hp) - game.rolls.playerDamage);
   if (game.enemy.hp <= 0) return Step::EnemyKilled;  // the enemy does not answer
   return enemyAttack(game);
 }
@@ -44,7 +45,7 @@ Step enemyAttack(Game& game) {
   game.console.writeText("ENEMY HIT FOR");
   game.console.writeNumber(game.rolls.enemyDamage, true);
   game.console.setColor(console::color::kBrightWhite);
-  game.character.hp -= game.rolls.enemyDamage;
+  game.character.hp = console::gameNumber(static_cast<double>(game.character.hp) - game.rolls.enemyDamage);
   if (game.character.hp <= 0) return Step::CharacterKilled;
   return Step::CommandLoop;
 }

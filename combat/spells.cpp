@@ -9,6 +9,7 @@
 
 #include "classes.h"
 #include "combat_screen.h"
+#include "console/game_number.h"
 #include "console/text.h"
 #include "melee.h"
 
@@ -212,8 +213,8 @@ float amountOf(Game& game, const Spell& spell, const Terms& terms) {
   switch (spell.amount) {
     case Amount::Fixed: return static_cast<float>(terms.value);
     case Amount::ByClass: return game.rolls.spellDamage = static_cast<float>(terms.value);
-    case Amount::TimesLevel: return game.rolls.spellDamage = static_cast<float>(c.level * terms.value);
-    case Amount::TimesIntelligence: return game.rolls.healAmount = static_cast<float>(c.intelligence * terms.value);
+    case Amount::TimesLevel: return game.rolls.spellDamage = console::gameNumber(c.level * terms.value);
+    case Amount::TimesIntelligence: return game.rolls.healAmount = console::gameNumber(c.intelligence * terms.value);
     case Amount::None: break;
   }
   return 0;
@@ -223,9 +224,9 @@ void applyEffect(Game& game, const Spell& spell, float amount) {
   Character& c = game.character;
   Enemy& e = game.enemy;
   switch (spell.effect) {
-    case Effect::Damage: e.hp -= amount; break;
+    case Effect::Damage: e.hp = console::gameNumber(static_cast<double>(e.hp) - amount); break;
     case Effect::Heal:
-      c.hp += amount;
+      c.hp = console::gameNumber(static_cast<double>(c.hp) + amount);
       if (c.hp > c.maxHp) c.hp = c.maxHp;
       break;
     case Effect::Death: e.hp = 0; break;
@@ -272,7 +273,7 @@ Step cast(Game& game, SpellId id) {
   if (spell.effect != Effect::Heal && !game.enemy.present()) return onlyInCombatNotice(game);
   game.rolls.spellCost = terms.cost;
   if (spell.testsSp && game.rolls.spellCost > game.character.sp) return notEnoughSpNotice(game);
-  game.character.sp -= game.rolls.spellCost;
+  game.character.sp = console::gameNumber(static_cast<double>(game.character.sp) - game.rolls.spellCost);
   if (game.handOff.on(2)) game.character.sp = game.character.maxSp;
   applyEffect(game, spell, amountOf(game, spell, terms));
   showResult(game, spell);

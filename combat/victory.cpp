@@ -5,6 +5,7 @@
 
 #include "classes.h"
 #include "combat_screen.h"
+#include "console/game_number.h"
 #include "console/text.h"
 #include "handoff_files.h"
 
@@ -31,8 +32,8 @@ float maxAttackForClass(const Character& c, float weaponAttack) {
 Step enemyKilled(Game& game) {
   Character& c = game.character;
   clearMessageBox(game);
-  c.experience += game.enemy.expReward;
-  c.gold += game.enemy.goldReward;
+  c.experience = console::gameNumber(static_cast<double>(c.experience) + game.enemy.expReward);
+  c.gold = console::gameNumber(static_cast<double>(c.gold) + game.enemy.goldReward);
   c.experience = std::min(c.experience, kRewardCap);
   c.gold = std::min(c.gold, kRewardCap);
   game.rolls.weaponFindRoll = findRoll(game);
@@ -87,7 +88,7 @@ void potionFind(Game& game) {
   writeMessage(game, 17, "POTION.");
   pressAnyKey(game, 19);
   Character& c = game.character;
-  c.hp += kPotionHp;
+  c.hp = console::gameNumber(static_cast<double>(c.hp) + kPotionHp);
   if (c.hp > c.maxHp) c.hp = c.maxHp;
 }
 

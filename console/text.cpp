@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "game_number.h"
+
 namespace console {
 
 char upperCase(char key) { return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key; }
@@ -24,7 +26,7 @@ std::string commandLine(int argc, const char* const* argv) {
   return upperCase(first == std::string::npos ? std::string_view{} : std::string_view(joined).substr(first));
 }
 
-float floorValue(double x) { return static_cast<float>(std::floor(x)); }
+float floorValue(double x) { return gameNumber(std::floor(x)); }
 
 std::string charFromCode(int code) { return std::string(1, static_cast<char>(static_cast<unsigned char>(code))); }
 

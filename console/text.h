@@ -16,7 +16,7 @@ char upperCase(char key);
 // a to z upper-cased, trailing blanks kept.
 std::string commandLine(int argc, const char* const* argv);
 
-// The greatest whole number not above x (-2.5 gives -3).
+// The greatest whole number not above x (-2.5 gives -3), stored as a game number.
 float floorValue(double x);
 
 // One character of code page 437, as the one-byte text that writeText shows

@@ -2,7 +2,8 @@
 // program on the headless console. The input holds VORNAL1.CFG, GAMEDATA.TMP,
 // CHARACTR.BAK and the keys, separated by the line "#NEXT#". Whatever they
 // hold, the program reads them or ends with a FatalError, never crashes or
-// hangs, and a file it could not read is never deleted.
+// hangs, a file it could not read is never deleted, and the files it writes
+// (the hand-off, a save) read again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -104,7 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.reason != "File not found" && !files.exists(error.file)) std::abort();
     return 0;
   }
-  // Ended through the hand-off: both files written whole.
+  // Ended through the hand-off: both files written whole, and readable.
   if (!files.exists(combat::kOptionsFile) || !files.exists(combat::kCharacterFile)) std::abort();
+  try {
+    combat::Character back;
+    combat::HandOff texts;
+    combat::readCharacterFile(files.read(combat::kCharacterFile), back, texts);
+    combat::readOptions(files.read(combat::kOptionsFile));
+    if (files.exists(combat::kSaveFile)) combat::readSaveFile(files.read(combat::kSaveFile));
+  } catch (const console::FatalError&) {
+    std::abort();  // the game wrote a file it refuses
+  }
   return 0;
 }

@@ -1,7 +1,9 @@
 // Fuzz target: the item reader on any bytes. The first byte chooses the
 // order of text and number items to take; the rest is the file. Whatever
-// the bytes, reading ends in items or in a FatalError, and a character that
-// reads is written back in a form that reads again to the same file.
+// the bytes, reading ends in items or in a FatalError; a character that reads
+// is written back in a form that reads again to the same file, and the save
+// made from it, and the character loaded from that save, read too: the game
+// never writes a file it refuses.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +42,7 @@ void writtenCharacterReadsBack(std::string_view content) {
     return;
   }
   const std::string once = combat::characterFileContent(character, handOff);
+  if (once.size() > console::FileStore::kMaxFileSize) std::abort();  // too large to read back
   combat::Character again;
   combat::HandOff againTexts;
   try {
@@ -48,6 +51,17 @@ void writtenCharacterReadsBack(std::string_view content) {
     std::abort();  // the game wrote a file it cannot read
   }
   if (combat::characterFileContent(again, againTexts) != once) std::abort();
+
+  // The save, and the character a launcher loads from it.
+  const std::string save = combat::saveFileContent(character);
+  if (save.size() > console::FileStore::kMaxFileSize) std::abort();
+  try {
+    const combat::Character loaded = combat::readSaveFile(save);
+    const std::string handedOn = combat::characterFileContent(loaded, handOff);
+    combat::readCharacterFile(handedOn, again, againTexts);
+  } catch (const console::FatalError&) {
+    std::abort();
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "combat/classes.h"
 #include "console/vocabulary.h"
 #include "combat/victory.h"
+#include "console/game_number.h"
 #include "console/number_text.h"
 #include "console/text.h"
 #include "how_to_play.h"
@@ -15,19 +16,19 @@
 namespace zuvav {
 
 float experienceToTrain(float level) {
-  return static_cast<float>(kTrainingExperienceFactor * static_cast<double>(level) * static_cast<double>(level));
+  return console::gameNumber(kTrainingExperienceFactor * static_cast<double>(level) * static_cast<double>(level));
 }
 
 bool canTrain(const combat::Character& c) { return c.experience >= experienceToTrain(c.level); }
 
 void train(combat::Character& c) {
-  c.level += 1;
+  c.level = console::gameNumber(static_cast<double>(c.level) + 1);
   if (const combat::CharacterClass* characterClass = combat::findClass(c.classCode)) {
     const combat::LevelGains& gains = characterClass->perLevel;
-    c.maxHp += gains.hp;
-    c.hp += gains.hp;
-    c.maxSp += gains.sp;
-    c.sp += gains.sp;
+    c.maxHp = console::gameNumber(static_cast<double>(c.maxHp) + gains.hp);
+    c.hp = console::gameNumber(static_cast<double>(c.hp) + gains.hp);
+    c.maxSp = console::gameNumber(static_cast<double>(c.maxSp) + gains.sp);
+    c.sp = console::gameNumber(static_cast<double>(c.sp) + gains.sp);
   }
   c.maxAttack = combat::maxAttackForClass(c, c.weaponAttack);
 }

@@ -1,7 +1,9 @@
 // Broken and hostile hand-off files through the whole program: each either
 // reads as documented or ends with a fatal error naming the file and the
 // item, and never crashes, hangs, garbles the screen or deletes a file that
-// was not read whole.
+// was not read whole. And whatever character file the game accepts, what it
+// writes back from it (as combat and as the launcher do) reads again, item
+// for item.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,11 +13,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "combat/defeat.h"
 #include "combat/game_loop.h"
 #include "combat/handoff_files.h"
+#include "combat/item_format.h"
 #include "combat/tests/combat_fixture.h"
 #include "console/files.h"
+#include "console/game_number.h"
 #include "console/random.h"
+#include "zuvav/launcher.h"
+#include "zuvav/town.h"
 
 namespace {
 
@@ -55,6 +62,29 @@ std::string binaryJunk(std::size_t size) {
     if (byte < '0' || byte > '9') junk += byte;
   }
   return junk;
+}
+
+// A CHARACTR.BAK that just fits the reader's limit on file size, with an
+// unquoted name that takes what the other lines leave: written back with its
+// quotes, it would no longer fit.
+std::string fileFillingName() {
+  const std::string rest = characterFile().substr(characterFile().find("\r\n"));
+  return std::string(console::FileStore::kMaxFileSize - 1 - rest.size(), 'N') + rest;
+}
+
+// Every text and number at the longest the reader takes.
+std::string largestCharacterFile() {
+  const std::string text(combat::kMaxTextLength, 'T');
+  combat::Character c;
+  c.name = c.className = c.weaponName = c.classCode = text;
+  for (float* number : {&c.level, &c.experience, &c.gold, &c.hp, &c.maxHp, &c.sp, &c.maxSp, &c.strength,
+                        &c.intelligence, &c.agility, &c.luck, &c.weaponAttack, &c.maxAttack}) {
+    *number = -1.234568e-45f;
+  }
+  combat::HandOff h;
+  h.separatorText = h.gameText3 = text;
+  h.switches.fill(text);
+  return combat::characterFileContent(c, h);
 }
 
 constexpr const char* kMissing = "<missing>";
@@ -139,6 +169,21 @@ std::vector<Hostile> hostileFiles() {
          EXPECT_EQ(g.character.agility, 5);
          EXPECT_EQ(g.character.luck, 2000);
        }},
+      {"strength and agility of 1E20, with the experience to train", kCharacterFile,
+       characterFile(3, "1000,100").replace(characterFile(3, "1000,100").find("10,8,9,7"), 8, "1E20,8,1E20,7"), "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.character.agility, 1e20f); }},
+      {"every number at the edge of the range", kCharacterFile,
+       replaceAll(replaceAll(characterFile(), ",340\r\n", ",3.402823E+38\r\n"), "10,8,9,7", "3.4E38,-3.4E38,1E-45,-1E-45"),
+       "", "", [](const combat::Game& g) { EXPECT_EQ(g.character.intelligence, -3.4e38f); }},
+      {"a name of the longest length a text may have", kCharacterFile,
+       characterFile(1, "\"" + std::string(combat::kMaxTextLength, 'L') + "\""), "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.character.name.size(), combat::kMaxTextLength); }},
+      {"a name one character longer", kCharacterFile,
+       characterFile(1, std::string(combat::kMaxTextLength + 1, 'L')), "Text too long", "item 1", {}},
+      {"an unquoted name that fills the file to the limit", kCharacterFile, fileFillingName(), "Text too long",
+       "item 1", {}},
+      {"every text and number at its longest", kCharacterFile, largestCharacterFile(), "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.handOff.switches[10].size(), combat::kMaxTextLength); }},
       {"leading zeros and a level of 1E30", kCharacterFile, characterFile(2, "\"WARRIOR\",0000000000001E30"), "", "",
        [](const combat::Game& g) { EXPECT_EQ(g.character.level, 1e30f); }},
       // Texts with control characters, escape sequences, quotes; texts too long.
@@ -235,10 +280,115 @@ TEST_P(HostileFiles, ReadAsDocumentedOrFatalNamingFileAndItem) {
   if (h.check) h.check(game);
 }
 
+// A case's description as a test name: its letters and digits, words joined.
+std::string caseName(const Hostile& h) {
+  std::string name;
+  bool upper = true;
+  for (const char ch : std::string(h.what)) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) {
+      upper = true;
+      continue;
+    }
+    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+    upper = false;
+  }
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, HostileFiles, ::testing::ValuesIn(hostileFiles()),
-                         [](const ::testing::TestParamInfo<Hostile>& param) {
-                           return "case" + std::to_string(param.index);
-                         });
+                         [](const ::testing::TestParamInfo<Hostile>& tested) { return caseName(tested.param); });
+
+// --- What the game writes, it reads back ---
+
+// The character files among the hostile files.
+std::vector<Hostile> characterFiles() {
+  std::vector<Hostile> out;
+  for (Hostile& h : hostileFiles()) {
+    if (h.file == combat::kCharacterFile && h.content != kMissing && h.content != kFifo && h.content != kFolder) {
+      out.push_back(std::move(h));
+    }
+  }
+  return out;
+}
+
+struct Written {
+  std::string what;
+  std::string content;
+  bool save;  // VORNAL1.SAV's layout, else CHARACTR.BAK's
+};
+
+// Every file the game writes from a character it has read: combat at every
+// exit, after a defeat and at a save; the launcher keeping it, after the town
+// (a rest, and a training where the experience allows), and a saved game it
+// loads, with the texts it gives a loaded game.
+std::vector<Written> writtenFrom(const combat::Character& read, const combat::HandOff& texts) {
+  std::vector<Written> out;
+  out.push_back({"combat's hand-off and the launcher's copy", combat::characterFileContent(read, texts), false});
+  combat::HandOff afterDefeat = texts;
+  combat::switchOffAfterDefeat(afterDefeat);
+  out.push_back({"combat's hand-off after a defeat", combat::characterFileContent(read, afterDefeat), false});
+  const std::string save = combat::saveFileContent(read);
+  out.push_back({"combat's save", save, true});
+  combat::Character inTown = read;
+  zuvav::rest(inTown);
+  if (zuvav::canTrain(inTown)) zuvav::train(inTown);
+  out.push_back({"the launcher after the town", combat::characterFileContent(inTown, texts), false});
+  try {
+    out.push_back({"the launcher's loaded save", combat::characterFileContent(combat::readSaveFile(save),
+                                                                              zuvav::freshHandOff()), false});
+  } catch (const console::FatalError& error) {
+    ADD_FAILURE() << "the game refuses the save it wrote: " << error.what();
+  }
+  return out;
+}
+
+// Reads a written file as the programs of the game read it: through the
+// file store's limits, then item by item. Returns it written again.
+std::string readAndWriteAgain(const testing_support::TempFolder& folder, const Written& w) {
+  const console::FileStore files(folder.path());
+  const std::string_view name = w.save ? combat::kSaveFile : combat::kCharacterFile;
+  files.replace(name, w.content);
+  const std::string content = files.read(name);
+  if (w.save) return combat::saveFileContent(combat::readSaveFile(content));
+  combat::Character character;
+  combat::HandOff texts;
+  combat::readCharacterFile(content, character, texts);
+  combat::Character again;
+  combat::HandOff againTexts;
+  combat::readCharacterFile(combat::characterFileContent(character, texts), again, againTexts);
+  EXPECT_EQ(again, character) << w.what;
+  EXPECT_EQ(againTexts, texts) << w.what;
+  return combat::characterFileContent(character, texts);
+}
+
+class WrittenBack : public ::testing::TestWithParam<Hostile> {};
+
+TEST_P(WrittenBack, WhatTheGameWritesFromAnAcceptedFileReadsAgainItemForItem) {
+  combat::Character read;
+  combat::HandOff texts;
+  try {
+    combat::readCharacterFile(GetParam().content, read, texts);
+  } catch (const console::FatalError& error) {
+    EXPECT_FALSE(GetParam().fatalReason.empty()) << error.what();
+    return;  // refused: nothing is written from it
+  }
+  const testing_support::TempFolder folder;
+  for (const Written& w : writtenFrom(read, texts)) {
+    SCOPED_TRACE(w.what);
+    EXPECT_LE(w.content.size(), console::FileStore::kMaxFileSize);
+    std::string again;
+    try {
+      again = readAndWriteAgain(folder, w);
+    } catch (const console::FatalError& error) {
+      ADD_FAILURE() << "the game refuses what it wrote: " << error.what();
+      continue;
+    }
+    EXPECT_EQ(again, w.content);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CharacterFiles, WrittenBack, ::testing::ValuesIn(characterFiles()),
+                         [](const ::testing::TestParamInfo<Hostile>& tested) { return caseName(tested.param); });
 
 // Long texts are cut at the screen's edge: nothing wraps onto the next row
 // and nothing scrolls, so every other row is as with a short text.
