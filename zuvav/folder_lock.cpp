@@ -13,16 +13,17 @@
 
 #include "combat/handoff_files.h"
 #include "console/files.h"
-#include "launcher.h"
+#include "game_folder.h"
+#include "hall_of_fame.h"
 
 namespace zuvav {
 namespace {
 
 // Every file of the game that is written by a replace, and so can leave a
 // temporary file behind.
-constexpr std::array<std::string_view, 6> kReplacedFiles = {
-    combat::kConfigFile, combat::kGameDataFile, combat::kCharacterFile,
-    combat::kOptionsFile, combat::kSaveFile,    kKeptCharacterFile,
+constexpr std::array<std::string_view, 8> kReplacedFiles = {
+    combat::kConfigFile, combat::kGameDataFile, combat::kCharacterFile, combat::kOptionsFile,
+    combat::kSaveFile,   kKeptCharacterFile,    kTownFile,              kScoresFile,
 };
 
 // The writer's process number of a temporary file, named as FileStore's

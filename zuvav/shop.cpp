@@ -3,6 +3,7 @@
 
 #include "combat/victory.h"
 #include "console/files.h"
+#include "console/game_number.h"
 #include "console/number_text.h"
 #include "console/text.h"
 #include "console/vocabulary.h"
@@ -25,7 +26,7 @@ const std::array<ShopWeapon, 6> kShopWeapons = {{
 
 combat::Character withWeaponBought(const combat::Character& character, const ShopWeapon& weapon) {
   combat::Character c = character;
-  c.gold -= weapon.price;
+  c.gold = console::gameNumber(static_cast<double>(c.gold) - weapon.price);
   c.weaponName = std::string(weapon.name);
   c.weaponAttack = weapon.attack;
   c.maxAttack = combat::maxAttackForClass(c, c.weaponAttack);

@@ -22,6 +22,7 @@
 #include "console/game_number.h"
 #include "console/random.h"
 #include "zuvav/launcher.h"
+#include "zuvav/shop.h"
 #include "zuvav/town.h"
 
 namespace {
@@ -169,8 +170,9 @@ std::vector<Hostile> hostileFiles() {
          EXPECT_EQ(g.character.agility, 5);
          EXPECT_EQ(g.character.luck, 2000);
        }},
-      {"strength and agility of 1E20, with the experience to train", kCharacterFile,
-       characterFile(3, "1000,100").replace(characterFile(3, "1000,100").find("10,8,9,7"), 8, "1E20,8,1E20,7"), "", "",
+      {"strength and agility of 1E20, with the experience to train and the gold to buy", kCharacterFile,
+       characterFile(3, "1000,1E30").replace(characterFile(3, "1000,1E30").find("10,8,9,7"), 8, "1E20,8,1E20,7"), "",
+       "",
        [](const combat::Game& g) { EXPECT_EQ(g.character.agility, 1e20f); }},
       {"every number at the edge of the range", kCharacterFile,
        replaceAll(replaceAll(characterFile(), ",340\r\n", ",3.402823E+38\r\n"), "10,8,9,7", "3.4E38,-3.4E38,1E-45,-1E-45"),
@@ -319,8 +321,8 @@ struct Written {
 
 // Every file the game writes from a character it has read: combat at every
 // exit, after a defeat and at a save; the launcher keeping it, after the town
-// (a rest, and a training where the experience allows), and a saved game it
-// loads, with the texts it gives a loaded game.
+// (a rest, a training where the experience allows, the best weapon the gold
+// buys), and a saved game it loads, with the texts it gives a loaded game.
 std::vector<Written> writtenFrom(const combat::Character& read, const combat::HandOff& texts) {
   std::vector<Written> out;
   out.push_back({"combat's hand-off and the launcher's copy", combat::characterFileContent(read, texts), false});
@@ -332,6 +334,9 @@ std::vector<Written> writtenFrom(const combat::Character& read, const combat::Ha
   combat::Character inTown = read;
   zuvav::rest(inTown);
   if (zuvav::canTrain(inTown)) zuvav::train(inTown);
+  if (const zuvav::ShopWeapon* weapon = zuvav::bestAffordableWeapon(inTown)) {
+    inTown = zuvav::withWeaponBought(inTown, *weapon);
+  }
   out.push_back({"the launcher after the town", combat::characterFileContent(inTown, texts), false});
   try {
     out.push_back({"the launcher's loaded save", combat::characterFileContent(combat::readSaveFile(save),

@@ -124,6 +124,7 @@ TEST(StaleTemporaryFiles, OnlyTheGamesOwnWhoseWriterIsGoneAreRemovedWhenTheLockI
       {temporaryName("OPTIONS.DAT", gone), true},
       {temporaryName("VORNAL1.SAV", gone), true},
       {temporaryName("CHARACTR.KEP", gone), true},
+      {temporaryName("SCORES.DAT", gone), true},
       {temporaryName("CHARACTR.BAK", alive), false},    // its writer may still rename it
       {temporaryName("NOTES.TXT", gone), false},        // not a file of the game
       {".CHARACTR.BAK.12x.tmp", false},                 // not a process number
@@ -137,7 +138,7 @@ TEST(StaleTemporaryFiles, OnlyTheGamesOwnWhoseWriterIsGoneAreRemovedWhenTheLockI
   const FolderLock lock = FolderLock::take(folder.path());
   ASSERT_TRUE(lock.held());
   for (const Case& c : cases) EXPECT_EQ(folder.has(c.name), !c.removed) << c.name;
-  EXPECT_EQ(lock.removed().size(), 4u);
+  EXPECT_EQ(lock.removed().size(), 5u);
 }
 
 TEST(StaleTemporaryFiles, ALinkOrAFolderUnderSuchANameIsLeftAlone) {
