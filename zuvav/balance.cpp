@@ -1,7 +1,9 @@
 // The simulated player and the fights it plays.
 #include "balance.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -14,7 +16,11 @@
 #include "console/console.h"
 #include "console/files.h"
 #include "console/headless.h"
+#include "combat/classes.h"
+#include "combat/spells.h"
+#include "game_folder.h"
 #include "launcher.h"
+#include "shop.h"
 #include "town.h"
 
 namespace zuvav::balance {
@@ -27,17 +33,26 @@ constexpr double kDay = 86400;
 constexpr int kMessageColumn = 47;
 constexpr int kMessageEnd = 74;
 
+// The prices the simulated player looks at, from the game's own spell pages:
+// MANGLE, its cheapest attack on every page it reaches, and HEAL.
 struct SpellCosts {
-  float attack;  // MANGLE
-  float heal;    // HEAL
+  float attack = 0;
+  float heal = 0;
 };
-const SpellCosts* costsFor(const std::string& classCode) {
-  static constexpr SpellCosts kSorcerer{1000, 500};
-  static constexpr SpellCosts kNecromancer{1400, 850};
-  if (classCode == "2") return &kSorcerer;
-  if (classCode == "3") return &kNecromancer;
-  return nullptr;
+
+std::optional<SpellCosts> costsFor(const std::string& classCode) {
+  const combat::CharacterClass* characterClass = combat::findClass(classCode);
+  if (characterClass == nullptr || characterClass->spellBook == combat::SpellBook::None) return std::nullopt;
+  SpellCosts costs;
+  for (const combat::SpellOffer& spell : combat::spellOffers(characterClass->spellBook)) {
+    if (spell.name == "MANGLE") costs.attack = spell.cost;
+    if (spell.name == "HEAL") costs.heal = spell.cost;
+  }
+  return costs;
 }
+
+// The loop's rules of thumb: back to the town below half the HP.
+constexpr double kRestBelow = 0.5;
 
 std::string messageRow(const console::Screen& screen, int row) {
   std::string text = screen.text(row, kMessageColumn, kMessageEnd);
@@ -48,8 +63,17 @@ std::string messageRow(const console::Screen& screen, int row) {
 // Reads the screen and the game at every key wait and answers with one key.
 class Player {
  public:
-  Player(combat::Game& game, console::Headless& keys, Tactics tactics, int killsWanted, float clock)
-      : game_(game), keys_(keys), tactics_(tactics), killsWanted_(killsWanted), clock_(clock) {}
+  // Plays until `killsWanted` kills (then quits); with `loop`, instead
+  // until it wants the town (and gets there) or has met `maxFights` enemies.
+  Player(combat::Game& game, console::Headless& keys, Tactics tactics, int killsWanted, float clock, bool loop = false,
+         int maxFights = 0)
+      : game_(game),
+        keys_(keys),
+        tactics_(tactics),
+        killsWanted_(killsWanted),
+        clock_(clock),
+        loop_(loop),
+        maxFights_(maxFights) {}
 
   void onKeyWait(const console::Screen& screen) {
     if (keys_.keysRead() >= kMaxKeys) return;  // no key: the run ends as a quit
@@ -58,6 +82,7 @@ class Player {
   }
 
   int kills() const { return kills_; }
+  int fights() const { return fights_; }
 
  private:
   char choose(const console::Screen& screen) {
@@ -66,11 +91,32 @@ class Player {
       ++kills_;
       return ' ';
     }
+    if (top.starts_with("YOU ARE FIGHTING A LEVEL")) ++fights_;
     if (messageRow(screen, 20).starts_with("DO YOU WANT IT?")) return betterWeapon() ? 'Y' : 'N';
     if (top.find("CHOOSE SPELL") != std::string::npos) return spellPageKey(screen);
-    if (kills_ >= killsWanted_) return 'Q';
-    if (!game_.enemy.present()) return console::kEnter;
+    if (loop_) {
+      if (fights_ >= maxFights_ && !game_.enemy.present()) return 'Q';
+      if (!game_.enemy.present()) return wantsTown() ? 'T' : console::kEnter;
+      if (weakened()) return 'R';  // away from the fight, towards the town
+    } else {
+      if (kills_ >= killsWanted_) return 'Q';
+      if (!game_.enemy.present()) return console::kEnter;
+    }
     return wantsSpell() ? 'C' : 'F';
+  }
+
+  // Low on HP, or a caster out of the points for its attack spell.
+  bool weakened() const {
+    const combat::Character& c = game_.character;
+    if (c.hp < c.maxHp * kRestBelow) return true;
+    const std::optional<SpellCosts> costs = costsFor(c.classCode);
+    return tactics_ == Tactics::Spells && costs && c.sp < costs->attack && c.maxSp >= costs->attack;
+  }
+
+  // Back to the town to rest, train or buy a better weapon.
+  bool wantsTown() const {
+    const combat::Character& c = game_.character;
+    return weakened() || canTrain(c) || bestAffordableWeapon(c) != nullptr;
   }
 
   bool betterWeapon() const {
@@ -79,13 +125,13 @@ class Player {
 
   bool wantsHeal() const {
     const combat::Character& c = game_.character;
-    const SpellCosts* costs = costsFor(c.classCode);
+    const std::optional<SpellCosts> costs = costsFor(c.classCode);
     return costs && c.hp * 3 < c.maxHp && c.sp >= costs->heal;
   }
 
   bool wantsSpell() const {
     if (tactics_ != Tactics::Spells) return false;
-    const SpellCosts* costs = costsFor(game_.character.classCode);
+    const std::optional<SpellCosts> costs = costsFor(game_.character.classCode);
     return costs && (wantsHeal() || game_.character.sp >= costs->attack);
   }
 
@@ -100,8 +146,20 @@ class Player {
   Tactics tactics_;
   int killsWanted_;
   double clock_;
+  bool loop_;
+  int maxFights_;
   int kills_ = 0;
+  int fights_ = 0;
 };
+
+// The files combat reads, for the character.
+void prepareFolder(const console::FileStore& files, const combat::Character& character) {
+  combat::HandOff handOff = freshHandOff();
+  handOff.videoChoice = "2";
+  files.replace(combat::kConfigFile, combat::configurationContent(handOff));
+  files.replace(combat::kGameDataFile, combat::gameDataContent(handOff));
+  files.replace(combat::kCharacterFile, combat::characterFileContent(character, handOff));
+}
 
 }  // namespace
 
@@ -114,11 +172,7 @@ float clockForSeed(int seed) {
 Outcome playCombat(const combat::Character& character, Tactics tactics, int killsWanted, float clock,
                    const std::filesystem::path& folder) {
   const console::FileStore files(folder);
-  combat::HandOff handOff = freshHandOff();
-  handOff.videoChoice = "2";
-  files.replace(combat::kConfigFile, combat::configurationContent(handOff));
-  files.replace(combat::kGameDataFile, combat::gameDataContent(handOff));
-  files.replace(combat::kCharacterFile, combat::characterFileContent(character, handOff));
+  prepareFolder(files, character);
 
   console::Headless keys;
   keys.setClock(clock);
@@ -179,6 +233,72 @@ combat::Character trained(combat::Character character, int levels) {
     rest(character);
   }
   return character;
+}
+
+void visitTownAsPlanned(combat::Character& c, LoopRun& run) {
+  ++run.townVisits;
+  rest(c);
+  while (canTrain(c)) train(c);
+  while (const ShopWeapon* weapon = bestAffordableWeapon(c)) {
+    c = withWeaponBought(c, *weapon);
+    ++run.weaponsBought;
+  }
+}
+
+LoopRun playLoop(const combat::Character& character, Tactics tactics, int targetLevel, int maxFights, float clock,
+                 const std::filesystem::path& folder) {
+  const console::FileStore files(folder);
+  combat::Character c = character;
+  LoopRun run;
+  double now = clock;
+  while (!run.reached && !run.died && run.fights < maxFights) {
+    prepareFolder(files, c);
+    console::Headless keys;
+    keys.setClock(static_cast<float>(std::fmod(now, kDay)));
+    console::Console screen(keys);
+    combat::Game game(screen, files);
+    Player player(game, keys, tactics, 0, static_cast<float>(std::fmod(now, kDay)), true, maxFights - run.fights);
+    keys.onKeyWait([&](const console::Screen& s) { player.onKeyWait(s); });
+    combat::runCombat(game, console::launch::kCombatToken);
+    now += kSecondsPerKey * static_cast<double>(keys.keysRead() + 1);
+    run.fights += player.fights();
+
+    const std::string step = combat::readOptions(files.read(combat::kOptionsFile));
+    combat::HandOff handOff;
+    combat::readCharacterFile(files.read(combat::kCharacterFile), c, handOff);
+    if (step == combat::kStepDead) {
+      run.died = true;
+    } else if (step == combat::kStepTown) {
+      visitTownAsPlanned(c, run);
+      run.reached = c.level >= static_cast<float>(targetLevel);
+    } else if (keys.keysRead() >= kMaxKeys) {
+      break;  // undecided
+    }
+  }
+  return run;
+}
+
+double LoopTally::medianFights() const {
+  if (fightsToTarget.empty()) return 0;
+  std::vector<int> sorted = fightsToTarget;
+  std::sort(sorted.begin(), sorted.end());
+  const std::size_t middle = sorted.size() / 2;
+  return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
+}
+
+LoopTally loopTally(const combat::Character& character, Tactics tactics, int targetLevel, int maxFights, int count,
+                    const std::filesystem::path& folder) {
+  LoopTally tally;
+  for (int seed = 0; seed < count; ++seed) {
+    const LoopRun run = playLoop(character, tactics, targetLevel, maxFights, clockForSeed(seed), folder);
+    ++tally.runs;
+    if (run.reached) {
+      ++tally.reached;
+      tally.fightsToTarget.push_back(run.fights);
+    }
+    if (run.died) ++tally.died;
+  }
+  return tally;
 }
 
 }  // namespace zuvav::balance

@@ -1,9 +1,13 @@
 // The balance simulation: a simple player plays the real combat program on
 // the screen model (no terminal), from the hand-off files on, with the clock
-// set by a seed. It checks the starting values and the training rule.
+// set by a seed, and the loop a player plays around it: fights, the town
+// when HP (or a caster's SP) run low, training when the experience allows,
+// the best weapon the gold pays for. It checks the launcher's numbers:
+// starting values, gains per level, the training rule and the shop's prices.
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "combat/game_state.h"
 
@@ -62,5 +66,38 @@ class ScratchFolder {
 
 // The character as the town trains it, `levels` times over (experience given as needed).
 combat::Character trained(combat::Character character, int levels);
+
+// --- The whole loop ---
+
+// One run of the loop from a new character: fights until the character has
+// trained to `targetLevel`, has died, or has met `maxFights` enemies.
+struct LoopRun {
+  bool reached = false;  // trained to the level wanted
+  bool died = false;
+  int fights = 0;        // encounters with an enemy, up to the training that reached the level
+  int townVisits = 0;
+  int weaponsBought = 0;
+};
+
+// The town as the simulated player uses it: rest, train as far as the
+// experience allows, buy the best weapon the gold pays for.
+void visitTownAsPlanned(combat::Character& character, LoopRun& run);
+
+LoopRun playLoop(const combat::Character& character, Tactics tactics, int targetLevel, int maxFights, float clock,
+                 const std::filesystem::path& folder);
+
+struct LoopTally {
+  int runs = 0;
+  int reached = 0;
+  int died = 0;
+  std::vector<int> fightsToTarget;  // of the runs that reached it
+  double reachedShare() const { return runs == 0 ? 0 : static_cast<double>(reached) / runs; }
+  // The median of the fights to the level, over the runs that reached it; 0 when none did.
+  double medianFights() const;
+};
+
+// The loop for the seeds 0 to count - 1.
+LoopTally loopTally(const combat::Character& character, Tactics tactics, int targetLevel, int maxFights, int count,
+                    const std::filesystem::path& folder);
 
 }  // namespace zuvav::balance

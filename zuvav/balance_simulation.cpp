@@ -1,8 +1,10 @@
-// Prints the balance table: for each class, the share of first-band fights
-// that a new character wins, the same after one level of training, and how
-// many kills a new character makes before it first dies when it never rests.
+// Prints the balance tables. The loop: for each class and tactic, how many
+// new characters reach level 3 through fights, rests, training and the
+// shop, and the median number of fights it takes them. The first fights:
+// the share of first-band fights a new character wins, the same after one
+// level of training, and the kills before the first death without a rest.
 //
-//   balance_simulation [FIGHTS]     (FIGHTS seeds per cell, 400 by default)
+//   balance_simulation [SEEDS]     (SEEDS clock seeds per row, 400 by default)
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,38 +15,63 @@
 
 namespace {
 
-constexpr int kDefaultFights = 400;
-constexpr int kKillCap = 30;
+using zuvav::balance::Tactics;
 
-void printRow(const combat::CharacterClass& k, zuvav::balance::Tactics tactics, int fights,
-              const std::filesystem::path& folder) {
+constexpr int kDefaultSeeds = 400;
+constexpr int kKillCap = 30;
+constexpr int kTargetLevel = 3;
+constexpr int kMaxFights = 400;
+
+const char* tacticsName(Tactics tactics) { return tactics == Tactics::Melee ? "melee" : "spells"; }
+
+void printLoopRow(const combat::CharacterClass& characterClass, Tactics tactics, int seeds,
+                  const std::filesystem::path& folder) {
+  const combat::Character fresh = zuvav::newCharacter("SIMULATED", characterClass);
+  const zuvav::balance::LoopTally tally =
+      zuvav::balance::loopTally(fresh, tactics, kTargetLevel, kMaxFights, seeds, folder);
+  std::printf("| %s %s | %s | %.1f %% | %.1f | %.1f %% |\n", std::string(characterClass.code).c_str(),
+              std::string(characterClass.name).c_str(), tacticsName(tactics), 100 * tally.reachedShare(),
+              tally.medianFights(), 100.0 * tally.died / tally.runs);
+}
+
+void printFirstFightsRow(const combat::CharacterClass& characterClass, Tactics tactics, int seeds,
+                         const std::filesystem::path& folder) {
   using namespace zuvav::balance;
-  const combat::Character fresh = zuvav::newCharacter("SIMULATED", k);
-  const Tally now = firstFights(fresh, tactics, fights, folder);
-  const Tally later = firstFights(trained(fresh, 1), tactics, fights, folder);
-  const double kills = killsBeforeDeath(fresh, tactics, fights, kKillCap, folder);
-  std::printf("| %s %-11s | %-6s | %5.1f %% | %5.1f %% | %5.1f |%s\n", std::string(k.code).c_str(),
-              std::string(k.name).c_str(), tactics == Tactics::Melee ? "melee" : "spells", 100 * now.wonShare(),
+  const combat::Character fresh = zuvav::newCharacter("SIMULATED", characterClass);
+  const Tally now = firstFights(fresh, tactics, seeds, folder);
+  const Tally later = firstFights(trained(fresh, 1), tactics, seeds, folder);
+  const double kills = killsBeforeDeath(fresh, tactics, seeds, kKillCap, folder);
+  std::printf("| %s %s | %s | %.1f %% | %.1f %% | %.1f |%s\n", std::string(characterClass.code).c_str(),
+              std::string(characterClass.name).c_str(), tacticsName(tactics), 100 * now.wonShare(),
               100 * later.wonShare(), kills, now.undecided + later.undecided > 0 ? " (some undecided)" : "");
+}
+
+template <typename Row>
+void forEachRow(Row row) {
+  for (const combat::CharacterClass& characterClass : combat::kCharacterClasses) {
+    row(characterClass, Tactics::Melee);
+    if (characterClass.spellBook != combat::SpellBook::None) row(characterClass, Tactics::Spells);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int fights = argc > 1 ? std::atoi(argv[1]) : kDefaultFights;
-  if (fights <= 0) {
-    std::fprintf(stderr, "usage: balance_simulation [FIGHTS]\n");
+  const int seeds = argc > 1 ? std::atoi(argv[1]) : kDefaultSeeds;
+  if (seeds <= 0) {
+    std::fprintf(stderr, "usage: balance_simulation [SEEDS]\n");
     return 2;
   }
   const zuvav::balance::ScratchFolder scratch;
   const std::filesystem::path& folder = scratch.path();
-  std::printf("%d fights per cell, first level band, clock seeds 0 to %d\n\n", fights, fights - 1);
-  std::printf("| class         | tactics | new, won | level 2, won | kills before death (no rest, at most %d) |\n",
-              kKillCap);
+  std::printf("The loop to level %d: %d runs per row, clock seeds 0 to %d, at most %d fights a run\n\n", kTargetLevel,
+              seeds, seeds - 1, kMaxFights);
+  std::printf("| class | tactics | reached level %d | median fights to it | died on the way |\n", kTargetLevel);
   std::printf("|---|---|---|---|---|\n");
-  for (const combat::CharacterClass& k : combat::kCharacterClasses) {
-    printRow(k, zuvav::balance::Tactics::Melee, fights, folder);
-    if (k.spellBook != combat::SpellBook::None) printRow(k, zuvav::balance::Tactics::Spells, fights, folder);
-  }
+  forEachRow([&](const combat::CharacterClass& c, Tactics t) { printLoopRow(c, t, seeds, folder); });
+  std::printf("\nThe first fights: %d per cell, first level band\n\n", seeds);
+  std::printf("| class | tactics | new, won | level 2, won | kills before death (no rest, at most %d) |\n", kKillCap);
+  std::printf("|---|---|---|---|---|\n");
+  forEachRow([&](const combat::CharacterClass& c, Tactics t) { printFirstFightsRow(c, t, seeds, folder); });
   return 0;
 }

@@ -16,12 +16,12 @@ namespace zuvav {
 // buy the first weapon, the best costs what a character wins on the way to
 // the middle levels. Checked by the balance simulation.
 const std::array<ShopWeapon, 6> kShopWeapons = {{
-    {"IRON MACE", 50, 20000},
-    {"WAR AXE", 60, 45000},
-    {"STEEL LONGSWORD", 75, 90000},
-    {"RUNE BLADE", 95, 180000},
-    {"DRAGON LANCE", 120, 350000},
-    {"STAR BLADE", 150, 700000},
+    {"IRON MACE", 70, 12000},
+    {"WAR AXE", 90, 35000},
+    {"STEEL LONGSWORD", 110, 80000},
+    {"RUNE BLADE", 140, 160000},
+    {"DRAGON LANCE", 180, 320000},
+    {"STAR BLADE", 230, 640000},
 }};
 
 combat::Character withWeaponBought(const combat::Character& character, const ShopWeapon& weapon) {

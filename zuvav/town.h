@@ -1,8 +1,8 @@
 // The town between fights: rest, train, the shop, the help, leave, or quit.
 //
 // Training rule: a character of level L can train to level L + 1 once its
-// experience reaches 1000 × L × L (1000 for level 2, 4000 for level 3, 9000
-// for level 4, ...). Experience is not spent. Each level adds the class's
+// experience reaches 600 × L × L (600 for level 2, 2400 for level 3, 5400
+// for level 4, ...), a pace the balance simulation checks over the loop. Experience is not spent. Each level adds the class's
 // HP and SP per level to the maximum and to the current values, and the
 // maximum attack is worked out again for the new level with the weapon in
 // hand, by the same rule as a weapon find.
@@ -17,7 +17,7 @@
 
 namespace zuvav {
 
-inline constexpr double kTrainingExperienceFactor = 1000;
+inline constexpr double kTrainingExperienceFactor = 600;
 
 // The experience a character of this level needs to train to the next.
 float experienceToTrain(float level);

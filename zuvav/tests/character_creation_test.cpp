@@ -101,13 +101,13 @@ TEST(ClassScreen, ListsTheFourClassesAndTakesADigit) {
   EXPECT_EQ(chosen->code, "3");
   const console::Screen& screen = s.console.screen();
   EXPECT_EQ(trimmedRow(screen, 5), framed("  CHOOSE A CLASS FOR ARWEN:")) << dump(screen);
-  EXPECT_EQ(trimmedRow(screen, 7), framed("  (1) WARRIOR         HP 8000    SP 0       MAX. ATTACK 2025"));
+  EXPECT_EQ(trimmedRow(screen, 7), framed("  (1) WARRIOR         HP 12000   SP 0       MAX. ATTACK 2025"));
   EXPECT_EQ(trimmedRow(screen, 8), framed("      STRIKES BY STRENGTH AND AGILITY; CASTS NO SPELLS."));
-  EXPECT_EQ(trimmedRow(screen, 10), framed("  (2) SORCERER        HP 6500    SP 3000    MAX. ATTACK 750"));
+  EXPECT_EQ(trimmedRow(screen, 10), framed("  (2) SORCERER        HP 11500   SP 4000    MAX. ATTACK 1600"));
   EXPECT_EQ(trimmedRow(screen, 11), framed("      STRIKES BY STRENGTH AND LUCK; CASTS 6 SPELLS."));
-  EXPECT_EQ(trimmedRow(screen, 13), framed("  (3) NECROMANCER     HP 6000    SP 3500    MAX. ATTACK 964"));
+  EXPECT_EQ(trimmedRow(screen, 13), framed("  (3) NECROMANCER     HP 11000   SP 84000   MAX. ATTACK 1575"));
   EXPECT_EQ(trimmedRow(screen, 14), framed("      STRIKES BY STRENGTH AND INTELLIGENCE; CASTS 8 SPELLS."));
-  EXPECT_EQ(trimmedRow(screen, 16), framed("  (4) ROGUE           HP 8000    SP 0       MAX. ATTACK 1800"));
+  EXPECT_EQ(trimmedRow(screen, 16), framed("  (4) ROGUE           HP 12000   SP 0       MAX. ATTACK 1800"));
 
   Screen back;
   back.keys.pushKeys("\x1b");
@@ -122,10 +122,10 @@ TEST(NewCharacter, StartsAtLevelOneWithTheClassValuesAndItsOwnMaximumAttack) {
     float maxSp;
   };
   const Expected expected[] = {
-      {"1", 2025, 0},     // strength 45 × agility 40 × weapon 45 / 40
-      {"2", 750, 3000},   // strength 25 × luck 30 × weapon 35 / 35
-      {"3", 964, 3500},   // strength 25 × intelligence 45 × weapon 30 / 35 = 964.28, floored
-      {"4", 1800, 0},     // strength 35 × luck 45 × weapon 40 / 35
+      {"1", 2025, 0},      // strength 45 × agility 40 × weapon 45 / 40 = 2025
+      {"2", 1600, 4000},   // strength 35 × luck 40 × weapon 40 / 35 = 1600
+      {"3", 1575, 84000},  // strength 35 × intelligence 45 × weapon 35 / 35 = 1575
+      {"4", 1800, 0},      // strength 35 × luck 45 × weapon 40 / 35 = 1800
   };
   ASSERT_EQ(combat::kCharacterClasses.size(), std::size(expected));
   for (const Expected& e : expected) {

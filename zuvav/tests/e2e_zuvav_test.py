@@ -106,13 +106,13 @@ class LauncherInTerminal(unittest.TestCase):
             self.assertEqual(screen.text_at(2, 8, 11), "NAME:  Tess")
             self.assertEqual(screen.text_at(3, 8, 14), "CLASS: WARRIOR")
             self.assertEqual(screen.text_at(4, 8, 8), "LEVEL: 1")
-            self.assertEqual(screen.text_at(8, 12, 16), "HP   8000 / 8000")
+            self.assertEqual(screen.text_at(8, 12, 18), "HP   12000 / 12000")
             self.assertEqual(screen.color_at(2, 8), 12)
             self.assertEqual(screen.color_at(2, 15), 15)
 
             screen = to_command_loop(term)
             if enemy_present(screen):
-                # One exchange: no enemy of the first band takes 8000 HP in one blow.
+                # One exchange: no enemy of the first band takes 12000 HP in one blow.
                 clear_message_box(term)
                 term.press_and_wait("f", lambda s: "YOU" in message_box(s), what="the blow")
                 to_command_loop(term)
@@ -130,7 +130,7 @@ class LauncherInTerminal(unittest.TestCase):
             token = self.start(term, go_on=True)
             screen = term.wait_for(lambda s: in_combat(s), what="the combat screen again")
             self.assertEqual(screen.text_at(2, 8, 11), "NAME:  Tess")
-            self.assertEqual(screen.text_at(8, 12, 16), f"HP   {kept[5]} / 8000")
+            self.assertEqual(screen.text_at(8, 12, 13 + len(kept[5])), f"HP   {kept[5]} / 12000")
             to_command_loop(term)
             term.type("q")
             self.assert_ended_cleanly(term, token)

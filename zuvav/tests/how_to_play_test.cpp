@@ -110,7 +110,7 @@ TEST(HowToPlay, TellsTheFightsKeysTheTownAndTheShopFromTheirTables) {
     EXPECT_NE(fightText.find(told), std::string::npos) << told;
   }
   const Lines town = section("THE TOWN");
-  EXPECT_NE(std::find(town.begin(), town.end(), "          1000 FOR LEVEL 2, 4000 FOR 3, 9000 FOR 4. IT IS NOT SPENT."),
+  EXPECT_NE(std::find(town.begin(), town.end(), "          600 FOR LEVEL 2, 2400 FOR 3, 5400 FOR 4. IT IS NOT SPENT."),
             town.end());
   const Lines shop = section("THE SHOP");
   ASSERT_EQ(shop.size(), 4 + zuvav::kShopWeapons.size());

@@ -29,13 +29,13 @@ TEST(ShopRule, TheMaximumAttackIsWorkedOutAgainByTheClasssFormula) {
   struct Case {
     std::string_view code;
     float level;
-    float maxAttack;  // with the IRON MACE, attack 50
+    float maxAttack;  // with the IRON MACE, attack 70
   };
   const Case cases[] = {
-      {"1", 1, 2250},   // 45 × 40 × 50 × 1 / 40
-      {"2", 2, 2142},   // 25 × 30 × 50 × 2 / 35 = 2142.86
-      {"3", 1, 1607},   // 25 × 45 × 50 × 1 / 35 = 1607.14
-      {"4", 3, 6750},   // 35 × 45 × 50 × 3 / 35
+      {"1", 1, 3150},   // 45 × 40 × 70 × 1 / 40
+      {"2", 2, 5600},   // 35 × 40 × 70 × 2 / 35
+      {"3", 1, 3150},   // 35 × 45 × 70 × 1 / 35
+      {"4", 3, 9450},   // 35 × 45 × 70 × 3 / 35
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -43,9 +43,9 @@ TEST(ShopRule, TheMaximumAttackIsWorkedOutAgainByTheClasssFormula) {
     before.level = c.level;
     const combat::Character after = zuvav::withWeaponBought(before, zuvav::kShopWeapons[0]);
     EXPECT_EQ(after.weaponName, "IRON MACE");
-    EXPECT_EQ(after.weaponAttack, 50);
+    EXPECT_EQ(after.weaponAttack, 70);
     EXPECT_EQ(after.maxAttack, c.maxAttack);
-    EXPECT_EQ(after.gold, 5000);
+    EXPECT_EQ(after.gold, 13000);
     combat::Character rest = after;
     rest.weaponName = before.weaponName;
     rest.weaponAttack = before.weaponAttack;
@@ -66,8 +66,8 @@ TEST(ShopRule, TheBestAffordableWeaponIsTheOneThatRaisesTheAttackMost) {
     const char* best;  // nullptr: none
   };
   const Case cases[] = {
-      {"too poor for any", 19999, nullptr},
-      {"exactly the first price", 20000, "IRON MACE"},
+      {"too poor for any", 11999, nullptr},
+      {"exactly the first price", 12000, "IRON MACE"},
       {"enough for three", 95000, "STEEL LONGSWORD"},
       {"rich", 999999, "STAR BLADE"},
   };
@@ -82,8 +82,8 @@ TEST(ShopRule, TheBestAffordableWeaponIsTheOneThatRaisesTheAttackMost) {
     }
   }
   combat::Character armed = ofClass("1", 999999);
-  armed.weaponAttack = 200;
-  armed.maxAttack = zuvav::withWeaponBought(armed, {"BIG", 200, 0}).maxAttack;
+  armed.weaponAttack = 300;
+  armed.maxAttack = zuvav::withWeaponBought(armed, {"BIG", 300, 0}).maxAttack;
   EXPECT_EQ(zuvav::bestAffordableWeapon(armed), nullptr) << "nothing beats a better weapon in hand";
 }
 
@@ -121,7 +121,7 @@ TEST(ShopScreen, ShowsTheTableAndTheOfferBesideTheWeaponInHand) {
       EXPECT_EQ(testing_support::trimmedRow(screen, 5), framed("  GOLD: 30000")) << testing_support::dump(screen);
       EXPECT_EQ(testing_support::trimmedRow(screen, 6), framed("  YOUR WEAPON: BROADSWORD, ATTACK 45, MAX. ATTACK 2025"));
       EXPECT_EQ(testing_support::trimmedRow(screen, 9),
-                framed("  (1) IRON MACE                50      20000          2250"));
+                framed("  (1) IRON MACE                70      12000          3150"));
     }
     if (s.keys.keysRead() == 1) {
       for (int r = 5; r <= 13; ++r) offer.push_back(testing_support::trimmedRow(screen, r));
@@ -131,10 +131,10 @@ TEST(ShopScreen, ShowsTheTableAndTheOfferBesideTheWeaponInHand) {
   ASSERT_EQ(offer.size(), 9u);
   EXPECT_EQ(offer[0], framed("                  YOUR WEAPON             THE OFFER"));
   EXPECT_EQ(offer[2], framed("  WEAPON          BROADSWORD              IRON MACE"));
-  EXPECT_EQ(offer[3], framed("  ATTACK          45                      50"));
-  EXPECT_EQ(offer[4], framed("  MAX. ATTACK     2025                    2250"));
-  EXPECT_EQ(offer[5], framed("  GOLD            30000                   10000 AFTER PAYING 20000"));
-  EXPECT_EQ(offer[8], framed("  BUY THE IRON MACE FOR 20000 GOLD? (Y/N)"));
+  EXPECT_EQ(offer[3], framed("  ATTACK          45                      70"));
+  EXPECT_EQ(offer[4], framed("  MAX. ATTACK     2025                    3150"));
+  EXPECT_EQ(offer[5], framed("  GOLD            30000                   18000 AFTER PAYING 12000"));
+  EXPECT_EQ(offer[8], framed("  BUY THE IRON MACE FOR 12000 GOLD? (Y/N)"));
   EXPECT_TRUE(s.written.empty()) << "n buys nothing";
   EXPECT_EQ(s.character.gold, 30000);
 }
@@ -147,14 +147,14 @@ TEST(ShopScreen, KeysOfThePurchase) {
     std::size_t writes;
   };
   const Case cases[] = {
-      {"y buys", "1yL", 10000, 1},
-      {"Y buys", "1YL", 10000, 1},
+      {"y buys", "1yL", 18000, 1},
+      {"Y buys", "1YL", 18000, 1},
       {"Esc on the offer buys nothing", "1\x1bL", 30000, 0},
       {"other keys wait for Y or N", "1x\rnL", 30000, 0},
       {"a weapon too dear is not sold", "2yL", 30000, 0},
       {"a digit past the table is nothing", "9L", 30000, 0},
       {"Esc leaves the shop", "\x1b", 30000, 0},
-      {"? shows the help and the shop comes back", "?\x1b" "1yL", 10000, 1},
+      {"? shows the help and the shop comes back", "?\x1b" "1yL", 18000, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -195,8 +195,8 @@ TEST(Shop, APurchaseInTheTownIsWrittenAndCarriedIntoTheNextFight) {
   // Continue, the shop, the war axe, yes, back to the town, leave.
   EXPECT_EQ(f.run("\rS2yLL", zuvav::Stage::Start), 0);
   EXPECT_EQ(inFile.weaponName, "WAR AXE");
-  EXPECT_EQ(inFile.gold, 5000);
-  EXPECT_EQ(inFile.maxAttack, 2700);  // 45 × 40 × 60 / 40
+  EXPECT_EQ(inFile.gold, 15000);
+  EXPECT_EQ(inFile.maxAttack, 4050);  // 45 × 40 × 90 / 40
   ASSERT_EQ(f.runner.calls.size(), 2u) << "two fights, no title from the start stage";
   combat::Character handed;
   combat::HandOff h;

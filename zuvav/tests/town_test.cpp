@@ -17,8 +17,8 @@ using zuvav_testing::framed;
 
 combat::Character ofClass(std::string_view code) { return zuvav::newCharacter("ARWEN", *combat::findClass(code)); }
 
-TEST(TrainingRule, NeedsAThousandTimesTheLevelSquared) {
-  const std::pair<float, float> cases[] = {{1, 1000}, {2, 4000}, {3, 9000}, {10, 100000}, {31, 961000}};
+TEST(TrainingRule, NeedsSixHundredTimesTheLevelSquared) {
+  const std::pair<float, float> cases[] = {{1, 600}, {2, 2400}, {3, 5400}, {10, 60000}, {31, 576600}};
   for (const auto& [level, needed] : cases) {
     EXPECT_EQ(zuvav::experienceToTrain(level), needed) << level;
     combat::Character c = ofClass("1");
@@ -36,17 +36,17 @@ TEST(TrainingRule, RaisesTheLevelThePointsAndTheMaximumAttackOfEachClass) {
     float maxHp, hp, maxSp, sp, maxAttack;  // at level 2, from 100 HP and -500 SP
   };
   const Expected expected[] = {
-      {"1", 10500, 2600, 0, -500, 4050},     // 45 × 40 × 45 × 2 / 40
-      {"2", 8500, 2100, 4500, 1000, 1500},   // 25 × 30 × 35 × 2 / 35
-      {"3", 8000, 2100, 5250, 1250, 1928},   // 25 × 45 × 30 × 2 / 35 = 1928.57
-      {"4", 10500, 2600, 0, -500, 3600},     // 35 × 45 × 40 × 2 / 35
+      {"1", 16000, 4100, 0, -500, 4050},      // 45 × 40 × 45 × 2 / 40
+      {"2", 15000, 3600, 6000, 1500, 3200},   // 35 × 40 × 40 × 2 / 35
+      {"3", 14500, 3600, 86000, 1500, 3150},  // 35 × 45 × 35 × 2 / 35
+      {"4", 16000, 4100, 0, -500, 3600},      // 35 × 45 × 40 × 2 / 35
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.code);
     combat::Character c = ofClass(e.code);
     c.hp = 100;
     c.sp = -500;  // after a DEATH spell
-    c.experience = 1000;
+    c.experience = 600;
     zuvav::train(c);
     EXPECT_EQ(c.level, 2);
     EXPECT_EQ(c.maxHp, e.maxHp);
@@ -54,7 +54,7 @@ TEST(TrainingRule, RaisesTheLevelThePointsAndTheMaximumAttackOfEachClass) {
     EXPECT_EQ(c.maxSp, e.maxSp);
     EXPECT_EQ(c.sp, e.sp);
     EXPECT_EQ(c.maxAttack, e.maxAttack);
-    EXPECT_EQ(c.experience, 1000) << "experience is not spent";
+    EXPECT_EQ(c.experience, 600) << "experience is not spent";
   }
 }
 
@@ -117,9 +117,9 @@ TEST(Town, ShowsTheCharacterAndTheChoicesInTheGamesStyle) {
   EXPECT_EQ(trimmedRow(s, 2), framed(std::string(32, ' ') + "THE TOWN")) << dump(s);
   EXPECT_EQ(t.row(5), framed("  NAME:  ARWEN                        CLASS: SORCERER"));
   EXPECT_EQ(t.row(6), framed("  LEVEL: 1                            EXPERIENCE: 250"));
-  EXPECT_EQ(t.row(7), framed("  GOLD: 9999                          MAX. ATTACK = 750"));
-  EXPECT_EQ(t.row(8), framed("  HP   120 / 6500                     SP   3000 / 3000"));
-  EXPECT_EQ(t.row(10), framed("  TRAINING TO LEVEL 2 NEEDS 1000 EXPERIENCE."));
+  EXPECT_EQ(t.row(7), framed("  GOLD: 9999                          MAX. ATTACK = 1600"));
+  EXPECT_EQ(t.row(8), framed("  HP   120 / 11500                    SP   4000 / 4000"));
+  EXPECT_EQ(t.row(10), framed("  TRAINING TO LEVEL 2 NEEDS 600 EXPERIENCE."));
   EXPECT_EQ(t.row(12), framed("  (R) REST         HP AND SP BACK TO THEIR MAXIMUM"));
   EXPECT_EQ(t.row(14), framed("  (S) SHOP         WEAPONS FOR GOLD"));
   EXPECT_EQ(t.row(15), framed("  (H) HOW TO PLAY  THE KEYS, THE SPELLS, THE RULES (ALSO ?)"));
@@ -144,19 +144,19 @@ TEST(Town, RestFillsThePointsAndKeepsTheCharacterAtOnce) {
 
 TEST(Town, TrainsOnlyWhenTheExperienceAllows) {
   TownFixture t;
-  t.character.experience = 999;
+  t.character.experience = 599;
   t.visit("tq");
   EXPECT_EQ(t.character.level, 1);
   EXPECT_TRUE(t.written.empty());
-  EXPECT_EQ(t.row(19), framed("  YOU NEED 1000 EXPERIENCE TO TRAIN."));
+  EXPECT_EQ(t.row(19), framed("  YOU NEED 600 EXPERIENCE TO TRAIN."));
 
   TownFixture u;
-  u.character.experience = 4000;
+  u.character.experience = 2400;
   u.visit("TTQ");  // enough for two levels, one at a time
   EXPECT_EQ(u.character.level, 3);
   EXPECT_EQ(u.written.size(), 2u);
   EXPECT_EQ(u.row(19), framed("  YOU ARE NOW LEVEL 3!"));
-  EXPECT_EQ(u.row(10), framed("  TRAINING TO LEVEL 4 NEEDS 9000 EXPERIENCE."));
+  EXPECT_EQ(u.row(10), framed("  TRAINING TO LEVEL 4 NEEDS 5400 EXPERIENCE."));
 }
 
 TEST(Town, LeavesOrQuitsAndIgnoresOtherKeys) {
