@@ -210,6 +210,7 @@ class OnePlayerPerFolder(unittest.TestCase):
         token, _ = self.launch(second)
         second.wait_for(TITLE)
         second.press("Enter")
+        second.wait_for("(N) NEW CHARACTER")  # a key typed before the menu is up may be taken by the title
         second.press_and_wait("q", lambda s: second.finished(token) is not None, what="the launcher's end")
         self.assertEqual(second.wait_exit(token), 0)
 

@@ -1,10 +1,13 @@
 """The launcher with the real title and combat programs in a real terminal:
 a new character from a fresh folder, a fight with a save and a quit, the
-next start going on with the same character, a visit to the town and a
-death. After each run the terminal settings are what they were before."""
+next start going on with the same character, a visit to the town, a
+death, and the whole road: title, start menu, how to play, a new character,
+a fight, the town, the shop, a quit, the next start in the town, and the
+hall of fame after a death. After each run the terminal settings are what they were before."""
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -196,6 +199,114 @@ class LauncherInTerminal(unittest.TestCase):
             term.wait_for("(N) NEW CHARACTER")
             term.press("C-c")
             self.assert_ended_cleanly(term, token)
+
+    def rewrite_character(self, **changes):
+        """CHARACTR.BAK as the last run left it, with some values changed."""
+        items = read_items(self.path("CHARACTR.BAK"))
+        values = dict(name=items[0], class_name=items[1], level=items[2], experience=items[3], gold=items[4],
+                      hp=items[5], max_hp=items[6], sp=items[7], max_sp=items[8], attributes=tuple(items[9:13]),
+                      weapon=items[13], weapon_attack=items[14], max_attack=items[15], class_code=items[16],
+                      separator=items[17], game_text3=items[18], switches=tuple(items[19:30]))
+        values.update(changes)
+        with open(self.path("CHARACTR.BAK"), "w", newline="") as f:
+            f.write(character(**values))
+
+    def test_the_road_from_the_title_through_the_town_and_the_shop_to_the_hall_of_fame(self):
+        with TmuxSession() as term:
+            # The title, the start menu, how to play, a new character, a fight.
+            token = self.start(term)
+            term.wait_for("(N) NEW CHARACTER")
+            term.press_and_wait("h", lambda s: "HOW TO PLAY" in s.row(2) and "PAGE 1 OF" in s.text(),
+                                what="the help's first page")
+            screen = term.press_and_wait("Escape", lambda s: "VORNAL KEEPER" in s.row(2), what="the menu again")
+            self.assertIn("THERE IS NO CHARACTER IN THIS GAME YET.", screen.text())
+            term.press_and_wait("n", "WHAT IS YOUR CHARACTER'S NAME?")
+            term.type("Wren")
+            term.wait_for("NAME: Wren_")
+            term.press_and_wait("Enter", "CHOOSE A CLASS FOR Wren:")
+            term.press_and_wait("2", lambda s: in_combat(s), what="the first fight")
+            to_command_loop(term)
+            term.type("q")
+            self.assert_ended_cleanly(term, token)
+            self.assertEqual(read_items(self.path("CHARACTR.BAK"))[:3], ["Wren", "SORCERER", "1"])
+
+            # The next fights: every enemy blow misses, every blow of Wren's
+            # kills, and there is gold for the shop; T at the first NO BATTLE.
+            self.rewrite_character(gold=50000, max_attack=999999, switches=switches(on=(1,)))
+            token = self.start(term, go_on=True)
+            screen = drive(term, lambda s: "f" if enemy_present(s) else "t", lambda s: "(R) REST" in s.text())
+            self.assertIn("THE TOWN", screen.row(2))
+            gold = int(read_items(self.path("CHARACTR.BAK"))[4])
+            self.assertGreaterEqual(gold, 50000)
+            term.press_and_wait("s", lambda s: "THE SHOP" in s.row(2), what="the shop")
+            screen = term.press_and_wait("1", "BUY THE IRON MACE FOR 12000 GOLD? (Y/N)")
+            self.assertEqual(screen.text_at(7, 22, 9), "OAK STAFF")
+            self.assertEqual(screen.text_at(7, 46, 9), "IRON MACE")
+            term.press_and_wait("y", "YOU BOUGHT THE IRON MACE.")
+            bought = read_items(self.path("CHARACTR.BAK"))
+            self.assertEqual(bought[4], str(gold - 12000))
+            self.assertEqual(bought[13:16], ["IRON MACE", "70", "2800"])  # 35 x 40 x 70 x 1 / 35
+            term.press_and_wait("l", lambda s: "(R) REST" in s.text(), what="the town again")
+            term.type("q")
+            self.assert_ended_cleanly(term, token)
+            self.assertTrue(os.path.exists(self.path("TOWN.DAT")))
+
+            # The next start comes back to the town, not to a fight.
+            token = self.start(term)
+            screen = term.wait_for("(C) CONTINUE")
+            self.assertIn("RESTING IN THE TOWN.", screen.text())
+            screen = term.press_and_wait("Enter", lambda s: "(R) REST" in s.text(), what="the town")
+            self.assertIn("MAX. ATTACK = 2800", screen.row(7))
+            term.type("q")
+            self.assert_ended_cleanly(term, token)
+
+            # A death: one HP and blows that always miss; the hall of fame keeps Wren.
+            self.rewrite_character(hp=1, max_attack=1, switches=switches())
+            token = self.start(term, go_on=True)
+            term.press_and_wait("l", lambda s: in_combat(s), what="a fight from the town")
+            screen = drive(term, lambda s: "f" if enemy_present(s) else "Enter",
+                           lambda s: "HAS BEEN KILLED" in s.text() and "VORNAL KEEPER" in s.row(2))
+            self.assertIn("Wren THE SORCERER HAS BEEN KILLED.", screen.text())
+            self.assertIn("THE BEST OF THE HALL OF FAME:", screen.text())
+            screen = term.press_and_wait("f", lambda s: "HALL OF FAME" in s.row(2), what="the hall of fame")
+            self.assertEqual(screen.text_at(6, 6, 33), "  1 Wren                 SORCERER")
+            term.press_and_wait("Enter", lambda s: "VORNAL KEEPER" in s.row(2), what="the menu again")
+            term.type("q")
+            self.assert_ended_cleanly(term, token)
+        scores = subprocess.run([ZUVAV, "--dir", self.folder, "--scores"], capture_output=True, text=True, check=True)
+        self.assertRegex(scores.stdout, r"\n  1 Wren +SORCERER +1 .* KILLED\n")
+
+    def test_a_write_that_fails_in_the_town_is_shown_and_the_game_goes_on(self):
+        disk = tempfile.mkdtemp(prefix="vornal-disk-")
+        self.addCleanup(shutil.rmtree, disk, ignore_errors=True)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", disk], capture_output=True, text=True)
+        if mounted.returncode != 0:
+            self.skipTest("cannot mount a small tmpfs here to fill: " + mounted.stderr.strip())
+        self.addCleanup(subprocess.run, ["umount", disk], check=False)
+        kept = warrior("Stuck", 10, 5000, 100)
+        with open(os.path.join(disk, "CHARACTR.BAK"), "w", newline="") as f:
+            f.write(kept)
+        with open(os.path.join(disk, "TOWN.DAT"), "w", newline="") as f:
+            f.write('"TOWN"\r\n')
+        with TmuxSession() as term:
+            token = self.start(term, f"{ZUVAV} --dir {disk}", go_on=False)
+            term.wait_for("RESTING IN THE TOWN.")
+            term.press_and_wait("Enter", lambda s: "(R) REST" in s.text(), what="the town")
+            # The disk fills up while the character waits in the town.
+            filler = os.open(os.path.join(disk, "FILLER"), os.O_WRONLY | os.O_CREAT, 0o600)
+            try:
+                while os.write(filler, b"x" * 4096) > 0:
+                    pass
+            except OSError:
+                pass
+            os.close(filler)
+            screen = term.press_and_wait("r", "THE CHARACTER COULD NOT BE WRITTEN, NOTHING CHANGED:")
+            self.assertIn("Disk full: CHARACTR.BAK", screen.text())
+            self.assertIn("HP   10 / 5000", screen.text())
+            term.type("q")
+            self.assert_ended_cleanly(term, token)
+        with open(os.path.join(disk, "CHARACTR.BAK"), newline="") as f:
+            self.assertEqual(f.read(), kept)
 
 
 if __name__ == "__main__":
