@@ -5,6 +5,7 @@
 #include "combat/spells.h"
 #include "combat/victory.h"
 #include "console/number_text.h"
+#include "how_to_play.h"
 #include "screens.h"
 
 namespace zuvav {
@@ -15,7 +16,9 @@ std::string classDescription(const combat::CharacterClass& characterClass) {
   return text + "; CASTS " + std::to_string(combat::spellOffers(characterClass.spellBook).size()) + " SPELLS.";
 }
 
-bool isNameCharacter(char c) { return c >= 0x20 && c < 0x7F && c != '"'; }
+// The double quote would end the name's item in the game's files; ? opens
+// the help on every screen, this one too.
+bool isNameCharacter(char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != kHelpKey; }
 
 std::optional<std::string> acceptedName(std::string_view typed) {
   for (const char c : typed) {
@@ -68,7 +71,7 @@ void drawNamePage(console::Console& out) {
   screens::writeAt(out, 11, screens::kTextColumn, console::color::kLightGrey,
                    "UP TO 20 CHARACTERS: LETTERS, DIGITS, BLANKS AND SIGNS.");
   screens::writeAt(out, 12, screens::kTextColumn, console::color::kLightGrey,
-                   "ENTER ACCEPTS, BACKSPACE DELETES, ESC GOES BACK.");
+                   "ENTER ACCEPTS, BACKSPACE DELETES, ESC GOES BACK, ? HOW TO PLAY.");
 }
 
 void showName(console::Console& out, const std::string& name) {
@@ -90,6 +93,10 @@ std::optional<std::string> enterName(console::Console& out) {
   for (;;) {
     showName(out, name);
     const char key = out.readKey();
+    if (showsHelpOn(out, key)) {
+      drawNamePage(out);
+      continue;
+    }
     screens::blankRow(out, kProblemRow);
     if (key == console::kEsc) return std::nullopt;
     if (isEnter(key)) {
@@ -143,7 +150,8 @@ void drawClassPage(console::Console& out, std::string_view name) {
                      classDescription(characterClass));
     row += kRowsPerClass;
   }
-  screens::writeAt(out, 21, screens::kTextColumn, console::color::kLightGrey, "PRESS 1 TO 4, OR ESC TO GO BACK.");
+  screens::writeAt(out, 21, screens::kTextColumn, console::color::kLightGrey,
+                   "PRESS 1 TO 4, OR ESC TO GO BACK. ? HOW TO PLAY.");
 }
 
 }  // namespace
@@ -152,6 +160,10 @@ const combat::CharacterClass* chooseClass(console::Console& out, std::string_vie
   drawClassPage(out, name);
   for (;;) {
     const char key = out.readKey();
+    if (showsHelpOn(out, key)) {
+      drawClassPage(out, name);
+      continue;
+    }
     if (key == console::kEsc) return nullptr;
     if (const combat::CharacterClass* chosen = combat::findClass(std::string_view(&key, 1))) return chosen;
   }

@@ -17,8 +17,8 @@ namespace zuvav {
 std::string classDescription(const combat::CharacterClass& characterClass);
 
 // Names are printable ASCII without the double quote (which the game's
-// files cannot hold), at most 20 characters so they fit the panel, with
-// something besides blanks.
+// files cannot hold) and the question mark (which opens the help), at most
+// 20 characters so they fit the panel, with something besides blanks.
 inline constexpr std::size_t kMaxNameLength = 20;
 bool isNameCharacter(char c);
 // The name without its leading and trailing blanks, or nothing when it

@@ -59,7 +59,9 @@ Stage fail(Launcher& launcher, std::string_view heading, const std::vector<Line>
   screens::showLines(launcher.console, 17, folder);
   launcher.report = std::move(report);
   launcher.exitStatus = 1;
-  screens::pressAnyKey(launcher.console, 21);
+  if (showsHelpOn(launcher.console, screens::pressAnyKey(launcher.console, 21))) {
+    return fail(launcher, heading, lines, launcher.report);
+  }
   return Stage::End;
 }
 

@@ -33,6 +33,7 @@ TEST(NameRules, AcceptPrintableAsciiUpToTwentyWithoutQuotes) {
       {"", std::nullopt},
       {"    ", std::nullopt},
       {"SAY \"HI\"", std::nullopt},  // a double quote would end the name's item early
+      {"WHO?", std::nullopt},        // ? opens the help
       {"TAB\tBED", std::nullopt},
       {"DEL\x7f", std::nullopt},
       {"CAF\xc3\xa9", std::nullopt},
@@ -68,6 +69,7 @@ TEST(NameScreen, TypingEditsTheNameWithinTheRules) {
       {"Enter on nothing waits for a name", "\r\rX\r", "X"},
       {"trailing blanks are dropped", "BOB   \r", "BOB"},
       {"Esc goes back", "ARW\x1b", std::nullopt},
+      {"? shows the help, Esc comes back to the name as typed", "AR?\x1bWEN\r", "ARWEN"},
   };
   for (const Case& c : cases) {
     Screen s;
@@ -112,6 +114,17 @@ TEST(ClassScreen, ListsTheFourClassesAndTakesADigit) {
   Screen back;
   back.keys.pushKeys("\x1b");
   EXPECT_EQ(zuvav::chooseClass(back.console, "ARWEN"), nullptr);
+
+  Screen help;
+  std::vector<std::string> headings;
+  help.keys.onKeyWait([&](const console::Screen& shown) { headings.push_back(trimmedRow(shown, 2)); });
+  help.keys.pushKeys("?\x1b" "4");
+  const combat::CharacterClass* afterHelp = zuvav::chooseClass(help.console, "ARWEN");
+  ASSERT_NE(afterHelp, nullptr);
+  EXPECT_EQ(afterHelp->code, "4");
+  ASSERT_EQ(headings.size(), 3u);
+  EXPECT_NE(headings[1].find("HOW TO PLAY"), std::string::npos) << headings[1];
+  EXPECT_NE(headings[2].find("NEW CHARACTER"), std::string::npos) << headings[2];
 }
 
 // A new character of each class, against the rules of the game that use its values.
