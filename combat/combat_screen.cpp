@@ -115,14 +115,14 @@ PanelValues enemyValues(const Game& game) {
           e.sp, e.maxSp, e.strength, e.intelligence, e.agility, e.luck};
 }
 
-void writeAt(console::Console& out, int row, int column, std::string_view text) {
-  out.moveCursor(row, column);
-  out.writeText(text);
+void writeAt(console::Console& console, int row, int column, std::string_view text) {
+  console.moveCursor(row, column);
+  console.writeText(text);
 }
 
-void numberAt(console::Console& out, int row, int column, float x) {
-  out.moveCursor(row, column);
-  out.writeNumber(x);
+void numberAt(console::Console& console, int row, int column, float x) {
+  console.moveCursor(row, column);
+  console.writeNumber(x);
 }
 
 // "HP  " or "SP  " is followed by the current value, the separator and the maximum.
@@ -133,59 +133,59 @@ void pointsLine(Game& game, float current, float maximum) {
 }
 
 void drawPanel(Game& game, const PanelLayout& at, const PanelValues& v) {
-  console::Console& out = game.console;
+  console::Console& console = game.console;
   const int valueColumn = at.labelColumn + 7;
-  out.setColor(console::color::kLightRed);
-  writeAt(out, 2, at.labelColumn, "NAME:  ");
-  writeAt(out, 3, at.labelColumn, "CLASS: ");
-  writeAt(out, 4, at.labelColumn, "LEVEL:");
-  out.setColor(console::color::kBrightWhite);
-  writeAt(out, 2, valueColumn, v.name);
-  writeAt(out, 3, valueColumn, v.className);
-  numberAt(out, 4, valueColumn - 1, v.level);
-  out.setColor(console::color::kLightCyan);
-  writeAt(out, 6, at.experienceColumn, "EXPERIENCE:");
-  out.setColor(console::color::kBrightWhite);
-  numberAt(out, 6, at.experienceColumn + 11, v.experience);
-  out.setColor(console::color::kYellow);
-  writeAt(out, 6, at.goldColumn, "GOLD:");
-  out.setColor(console::color::kBrightWhite);
-  numberAt(out, 6, at.goldColumn + 5, v.gold);
-  out.setColor(console::color::kLightGreen);
-  writeAt(out, 7, at.weaponColumn, "WEAPON:  ");
-  out.writeText(v.weaponName);
-  out.setColor(console::color::kBrightWhite);
-  writeAt(out, 8, at.pointsColumn, "HP  ");
+  console.setColor(console::color::kLightRed);
+  writeAt(console, 2, at.labelColumn, "NAME:  ");
+  writeAt(console, 3, at.labelColumn, "CLASS: ");
+  writeAt(console, 4, at.labelColumn, "LEVEL:");
+  console.setColor(console::color::kBrightWhite);
+  writeAt(console, 2, valueColumn, v.name);
+  writeAt(console, 3, valueColumn, v.className);
+  numberAt(console, 4, valueColumn - 1, v.level);
+  console.setColor(console::color::kLightCyan);
+  writeAt(console, 6, at.experienceColumn, "EXPERIENCE:");
+  console.setColor(console::color::kBrightWhite);
+  numberAt(console, 6, at.experienceColumn + 11, v.experience);
+  console.setColor(console::color::kYellow);
+  writeAt(console, 6, at.goldColumn, "GOLD:");
+  console.setColor(console::color::kBrightWhite);
+  numberAt(console, 6, at.goldColumn + 5, v.gold);
+  console.setColor(console::color::kLightGreen);
+  writeAt(console, 7, at.weaponColumn, "WEAPON:  ");
+  console.writeText(v.weaponName);
+  console.setColor(console::color::kBrightWhite);
+  writeAt(console, 8, at.pointsColumn, "HP  ");
   pointsLine(game, v.hp, v.maxHp);
-  writeAt(out, 9, at.pointsColumn, "SP  ");
+  writeAt(console, 9, at.pointsColumn, "SP  ");
   pointsLine(game, v.sp, v.maxSp);
-  writeAt(out, 11, at.experienceColumn, "STRENGTH =");
-  out.writeNumber(v.strength);
-  writeAt(out, 11, at.rightColumn, "INTELLIGENCE =");
-  out.writeNumber(v.intelligence);
-  writeAt(out, 12, at.experienceColumn, "AGILITY =");
-  out.writeNumber(v.agility);
-  writeAt(out, 12, at.rightColumn, "LUCK =");
-  out.writeNumber(v.luck);
+  writeAt(console, 11, at.experienceColumn, "STRENGTH =");
+  console.writeNumber(v.strength);
+  writeAt(console, 11, at.rightColumn, "INTELLIGENCE =");
+  console.writeNumber(v.intelligence);
+  writeAt(console, 12, at.experienceColumn, "AGILITY =");
+  console.writeNumber(v.agility);
+  writeAt(console, 12, at.rightColumn, "LUCK =");
+  console.writeNumber(v.luck);
 }
 
 // The value fields of one panel, each followed by its place on the row.
 void drawPanelValues(Game& game, const PanelLayout& at, const PanelValues& v) {
-  console::Console& out = game.console;
-  out.setColor(console::color::kBrightWhite);
-  numberAt(out, 6, at.experienceColumn + 11, v.experience);
-  numberAt(out, 6, at.goldColumn + 5, v.gold);
-  out.setColor(console::color::kLightGreen);
-  writeAt(out, 7, at.weaponColumn + 9, v.weaponName);
-  out.setColor(console::color::kBrightWhite);
-  out.moveCursor(8, at.pointsColumn + 4);
+  console::Console& console = game.console;
+  console.setColor(console::color::kBrightWhite);
+  numberAt(console, 6, at.experienceColumn + 11, v.experience);
+  numberAt(console, 6, at.goldColumn + 5, v.gold);
+  console.setColor(console::color::kLightGreen);
+  writeAt(console, 7, at.weaponColumn + 9, v.weaponName);
+  console.setColor(console::color::kBrightWhite);
+  console.moveCursor(8, at.pointsColumn + 4);
   pointsLine(game, v.hp, v.maxHp);
-  out.moveCursor(9, at.pointsColumn + 4);
+  console.moveCursor(9, at.pointsColumn + 4);
   pointsLine(game, v.sp, v.maxSp);
-  numberAt(out, 11, at.experienceColumn + 10, v.strength);
-  numberAt(out, 11, at.rightColumn + 14, v.intelligence);
-  numberAt(out, 12, at.experienceColumn + 9, v.agility);
-  numberAt(out, 12, at.rightColumn + 6, v.luck);
+  numberAt(console, 11, at.experienceColumn + 10, v.strength);
+  numberAt(console, 11, at.rightColumn + 14, v.intelligence);
+  numberAt(console, 12, at.experienceColumn + 9, v.agility);
+  numberAt(console, 12, at.rightColumn + 6, v.luck);
 }
 
 // A place that the blanking operations clear, and how many cells.
@@ -215,12 +215,12 @@ void blankFields(Game& game, const std::array<Field, N>& fields) {
 }  // namespace
 
 void drawFrame(Game& game) {
-  console::Console& out = game.console;
-  out.setColor(console::color::kLightGrey);
-  out.clearScreen();
+  console::Console& console = game.console;
+  console.setColor(console::color::kLightGrey);
+  console.clearScreen();
   for (int row = 1; row <= static_cast<int>(kFrame.size()); ++row) {
-    out.moveCursor(row, kFrameFirstColumn);
-    out.writeText(frameText(kFrame[row - 1]), true);
+    console.moveCursor(row, kFrameFirstColumn);
+    console.writeText(frameText(kFrame[row - 1]), true);
   }
 }
 
@@ -239,11 +239,11 @@ void drawValues(Game& game) {
 }
 
 void drawEnemyHeading(Game& game) {
-  console::Console& out = game.console;
-  out.setColor(console::color::kBrightWhite);
-  writeAt(out, 2, kEnemyPanel.labelColumn + 7, game.enemy.name);
-  writeAt(out, 3, kEnemyPanel.labelColumn + 7, game.enemy.className);
-  numberAt(out, 4, kEnemyPanel.labelColumn + 6, game.enemy.level);
+  console::Console& console = game.console;
+  console.setColor(console::color::kBrightWhite);
+  writeAt(console, 2, kEnemyPanel.labelColumn + 7, game.enemy.name);
+  writeAt(console, 3, kEnemyPanel.labelColumn + 7, game.enemy.className);
+  numberAt(console, 4, kEnemyPanel.labelColumn + 6, game.enemy.level);
 }
 
 void clearMessageBox(Game& game) {

@@ -1,4 +1,5 @@
-// The game loop.
+// The game loop: start-up, then one step after another until a step ends
+// the program; when the keys run out, the hand-off the moment calls for.
 #include "game_loop.h"
 
 #include "command_loop.h"
@@ -11,12 +12,16 @@
 namespace combat {
 namespace {
 
-Step handOffWithoutKeys(Game& game) {
+// Every end the program chooses, the refusal included, has this status.
+constexpr int kChosenEndStatus = 0;
+
+void handOffWithoutKeys(Game& game) {
   if (game.character.hp <= 0) {
     switchOffAfterDefeat(game.handOff);
-    return handOffAndEnd(game, kStepDead);
+    handOff(game, kStepDead);
+    return;
   }
-  return handOffAndEnd(game, kStepQuit);
+  handOff(game, kStepQuit);
 }
 
 }  // namespace
@@ -39,7 +44,7 @@ int runCombat(Game& game, std::string_view commandLine) {
   } catch (const console::InputClosed&) {
     handOffWithoutKeys(game);
   }
-  return game.exitStatus;
+  return kChosenEndStatus;
 }
 
 }  // namespace combat

@@ -97,7 +97,6 @@ struct Game {
   Rolls rolls;
   char menuKey = 0;
   char anyKey = 0;
-  int exitStatus = 0;
 };
 
 // The next place control goes to. Every step returns one; the game loop runs
@@ -107,7 +106,7 @@ enum class Step {
   CommandLoop,     // one pass of the command loop: redraw values, read a key
   EnemyKilled,     // the victory and its finds
   CharacterKilled, // the defeat
-  End,             // the program ends with game.exitStatus
+  End,             // the program ends, with status 0: every end it chooses is a proper one
 };
 
 }  // namespace combat

@@ -159,7 +159,7 @@ void loadCharacter(Game& game) {
   readCharacterFile(game.files.read(kCharacterFile), game.character, game.handOff);
 }
 
-Step handOffAndEnd(Game& game, std::string_view step) {
+void handOff(Game& game, std::string_view step) {
   try {
     game.files.replace(kOptionsFile, optionsContent(step));
   } catch (const console::FatalError&) {
@@ -167,7 +167,10 @@ Step handOffAndEnd(Game& game, std::string_view step) {
     throw;
   }
   game.files.replace(kCharacterFile, characterFileContent(game.character, game.handOff));
-  game.exitStatus = 0;
+}
+
+Step handOffAndEnd(Game& game, std::string_view step) {
+  handOff(game, step);
   return Step::End;
 }
 

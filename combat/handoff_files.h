@@ -64,9 +64,10 @@ void loadGameData(Game& game);
 void loadCharacter(Game& game);
 
 // Writes OPTIONS.DAT with the step, then CHARACTR.BAK from the current
-// values, and ends the program. When OPTIONS.DAT cannot be written,
-// CHARACTR.BAK is still written before the failure ends the program, so the
-// character is not lost with it.
+// values. When OPTIONS.DAT cannot be written, CHARACTR.BAK is still written
+// before the failure ends the program, so the character is not lost with it.
+void handOff(Game& game, std::string_view step);
+// The hand-off, then the end of the program.
 Step handOffAndEnd(Game& game, std::string_view step);
 
 // Writes VORNAL1.SAV; the character's values are unchanged afterwards.

@@ -1,4 +1,6 @@
-// Reading and writing items.
+// The item reader, which takes texts quoted or not and numbers in decimal
+// text with or without an exponent, and the writer, which quotes every text
+// and writes numbers in their file form.
 #include "item_format.h"
 
 #include <cctype>

@@ -10,7 +10,6 @@ namespace combat {
 Step startUp(Game& game, std::string_view commandLine) {
   if (commandLine != console::launch::kCombatToken) {
     game.console.writeText(console::launch::kRefusal, true);
-    game.exitStatus = 0;
     return Step::End;
   }
   game.console.clearScreen();

@@ -1,4 +1,6 @@
-// The victory and its finds.
+// The victory: the rewards, capped at 999999; the kill's message; the two
+// find rolls, taken before anything is shown; the weapon offered with its
+// Y/N question, which works the maximum attack out again; the potion.
 #include "victory.h"
 
 #include <algorithm>

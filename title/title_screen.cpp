@@ -26,19 +26,19 @@ constexpr std::array<Line, 5> kLines = {{
 
 }  // namespace
 
-int titleScreen(console::Console& out, std::string_view commandLine) {
+int titleScreen(console::Console& console, std::string_view commandLine) {
   if (commandLine != console::launch::kTitleToken) {
-    out.writeText(console::launch::kRefusal, true);
+    console.writeText(console::launch::kRefusal, true);
     return 0;
   }
-  out.clearScreen();
+  console.clearScreen();
   for (const Line& line : kLines) {
-    out.setColor(line.color);
-    out.moveCursor(line.row, kColumn);
-    out.writeText(line.text, true);
+    console.setColor(line.color);
+    console.moveCursor(line.row, kColumn);
+    console.writeText(line.text, true);
   }
   try {
-    out.readKey();
+    console.readKey();
   } catch (const console::InputClosed&) {
     // The terminal went away: there is nothing to save, the program just ends.
   }

@@ -10,6 +10,6 @@ namespace title {
 // The whole program after the command line: refuses without the launch
 // token, otherwise shows the title screen until a key is pressed. Returns
 // the exit status, always 0.
-int titleScreen(console::Console& out, std::string_view commandLine);
+int titleScreen(console::Console& console, std::string_view commandLine);
 
 }  // namespace title

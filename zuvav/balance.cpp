@@ -176,8 +176,8 @@ Outcome playCombat(const combat::Character& character, Tactics tactics, int kill
 
   console::Headless keys;
   keys.setClock(clock);
-  console::Console screen(keys);
-  combat::Game game(screen, files);
+  console::Console console(keys);
+  combat::Game game(console, files);
   Player player(game, keys, tactics, killsWanted, clock);
   keys.onKeyWait([&](const console::Screen& s) { player.onKeyWait(s); });
   combat::runCombat(game, console::launch::kCombatToken);

@@ -64,20 +64,20 @@ constexpr int kProblemRow = 14;
 bool isEnter(char key) { return key == console::kEnter || key == '\n'; }
 bool isBackspace(char key) { return key == 8 || key == 127; }
 
-void drawNamePage(console::Console& out) {
-  screens::drawPage(out, "NEW CHARACTER");
-  screens::writeAt(out, 6, screens::kTextColumn, console::color::kLightCyan, "WHAT IS YOUR CHARACTER'S NAME?");
-  screens::writeAt(out, kNameRow, screens::kTextColumn, console::color::kLightRed, "NAME:");
-  screens::writeAt(out, 11, screens::kTextColumn, console::color::kLightGrey,
+void drawNamePage(console::Console& console) {
+  screens::drawPage(console, "NEW CHARACTER");
+  screens::writeAt(console, 6, screens::kTextColumn, console::color::kLightCyan, "WHAT IS YOUR CHARACTER'S NAME?");
+  screens::writeAt(console, kNameRow, screens::kTextColumn, console::color::kLightRed, "NAME:");
+  screens::writeAt(console, 11, screens::kTextColumn, console::color::kLightGrey,
                    "UP TO 20 CHARACTERS: LETTERS, DIGITS, BLANKS AND SIGNS.");
-  screens::writeAt(out, 12, screens::kTextColumn, console::color::kLightGrey,
+  screens::writeAt(console, 12, screens::kTextColumn, console::color::kLightGrey,
                    "ENTER ACCEPTS, BACKSPACE DELETES, ESC GOES BACK, ? HOW TO PLAY.");
 }
 
-void showName(console::Console& out, const std::string& name) {
+void showName(console::Console& console, const std::string& name) {
   std::string field = name + "_";
   field.resize(kMaxNameLength + 1, ' ');
-  screens::writeAt(out, kNameRow, kNameColumn, console::color::kBrightWhite, field);
+  screens::writeAt(console, kNameRow, kNameColumn, console::color::kBrightWhite, field);
 }
 
 // A character the name can take next: no blank in front, nothing past the limit.
@@ -87,21 +87,21 @@ bool fits(const std::string& name, char key) {
 
 }  // namespace
 
-std::optional<std::string> enterName(console::Console& out) {
-  drawNamePage(out);
+std::optional<std::string> enterName(console::Console& console) {
+  drawNamePage(console);
   std::string name;
   for (;;) {
-    showName(out, name);
-    const char key = out.readKey();
-    if (showsHelpOn(out, key)) {
-      drawNamePage(out);
+    showName(console, name);
+    const char key = console.readKey();
+    if (showsHelpOn(console, key)) {
+      drawNamePage(console);
       continue;
     }
-    screens::blankRow(out, kProblemRow);
+    screens::blankRow(console, kProblemRow);
     if (key == console::kEsc) return std::nullopt;
     if (isEnter(key)) {
       if (auto accepted = acceptedName(name)) return accepted;
-      screens::writeAt(out, kProblemRow, screens::kTextColumn, console::color::kLightRed, "THE NAME CANNOT BE EMPTY.");
+      screens::writeAt(console, kProblemRow, screens::kTextColumn, console::color::kLightRed, "THE NAME CANNOT BE EMPTY.");
     } else if (isBackspace(key)) {
       if (!name.empty()) name.pop_back();
     } else if (fits(name, key)) {
@@ -129,39 +129,39 @@ constexpr std::array<Figure, 3> kFigures = {{
     {48, "MAX. ATTACK ", &combat::Character::maxAttack},
 }};
 
-void writeFigures(console::Console& out, int row, const combat::CharacterClass& characterClass) {
+void writeFigures(console::Console& console, int row, const combat::CharacterClass& characterClass) {
   const combat::Character c = newCharacter("", characterClass);
   for (const Figure& figure : kFigures) {
-    screens::writeAt(out, row, figure.column, console::color::kBrightWhite,
+    screens::writeAt(console, row, figure.column, console::color::kBrightWhite,
                      std::string(figure.label) + console::fileForm(c.*figure.value));
   }
 }
 
-void drawClassPage(console::Console& out, std::string_view name) {
-  screens::drawPage(out, "NEW CHARACTER");
-  screens::writeAt(out, 5, screens::kTextColumn, console::color::kBrightWhite,
+void drawClassPage(console::Console& console, std::string_view name) {
+  screens::drawPage(console, "NEW CHARACTER");
+  screens::writeAt(console, 5, screens::kTextColumn, console::color::kBrightWhite,
                    "CHOOSE A CLASS FOR " + screens::printable(name) + ":");
   int row = kFirstClassRow;
   for (const combat::CharacterClass& characterClass : combat::kCharacterClasses) {
-    screens::writeAt(out, row, screens::kTextColumn, console::color::kLightCyan,
+    screens::writeAt(console, row, screens::kTextColumn, console::color::kLightCyan,
                      "(" + std::string(characterClass.code) + ") " + std::string(characterClass.name));
-    writeFigures(out, row, characterClass);
-    screens::writeAt(out, row + 1, screens::kTextColumn + 4, console::color::kLightGrey,
+    writeFigures(console, row, characterClass);
+    screens::writeAt(console, row + 1, screens::kTextColumn + 4, console::color::kLightGrey,
                      classDescription(characterClass));
     row += kRowsPerClass;
   }
-  screens::writeAt(out, 21, screens::kTextColumn, console::color::kLightGrey,
+  screens::writeAt(console, 21, screens::kTextColumn, console::color::kLightGrey,
                    "PRESS 1 TO 4, OR ESC TO GO BACK. ? HOW TO PLAY.");
 }
 
 }  // namespace
 
-const combat::CharacterClass* chooseClass(console::Console& out, std::string_view name) {
-  drawClassPage(out, name);
+const combat::CharacterClass* chooseClass(console::Console& console, std::string_view name) {
+  drawClassPage(console, name);
   for (;;) {
-    const char key = out.readKey();
-    if (showsHelpOn(out, key)) {
-      drawClassPage(out, name);
+    const char key = console.readKey();
+    if (showsHelpOn(console, key)) {
+      drawClassPage(console, name);
       continue;
     }
     if (key == console::kEsc) return nullptr;

@@ -30,7 +30,7 @@ combat::Character newCharacter(std::string_view name, const combat::CharacterCla
 
 // The two screens of creation. Each returns nothing when the player goes
 // back with Esc.
-std::optional<std::string> enterName(console::Console& out);
-const combat::CharacterClass* chooseClass(console::Console& out, std::string_view name);
+std::optional<std::string> enterName(console::Console& console);
+const combat::CharacterClass* chooseClass(console::Console& console, std::string_view name);
 
 }  // namespace zuvav

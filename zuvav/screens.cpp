@@ -12,9 +12,9 @@ using namespace console::box;
 constexpr int kInnerWidth = kLastColumn - kFirstColumn - 1;
 
 std::string run(int code, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += console::charFromCode(code);
-  return out;
+  std::string console;
+  for (int i = 0; i < count; ++i) console += console::charFromCode(code);
+  return console;
 }
 
 std::string frameRow(int left, int fill, int right) {
@@ -23,39 +23,39 @@ std::string frameRow(int left, int fill, int right) {
 
 }  // namespace
 
-void drawPage(console::Console& out, std::string_view heading) {
-  out.setColor(console::color::kLightGrey);
-  out.clearScreen();
+void drawPage(console::Console& console, std::string_view heading) {
+  console.setColor(console::color::kLightGrey);
+  console.clearScreen();
   const std::string side = console::charFromCode(kVertical);
   const std::string inside = side + std::string(kInnerWidth, ' ') + side;
-  writeAt(out, 1, kFirstColumn, console::color::kLightGrey, frameRow(kDownRight, kHorizontal, kDownLeft));
-  for (int row = 2; row < kLastRow; ++row) writeAt(out, row, kFirstColumn, console::color::kLightGrey, inside);
-  writeAt(out, 3, kFirstColumn, console::color::kLightGrey, frameRow(kTeeRight, kHorizontal, kTeeLeft));
-  writeAt(out, kLastRow, kFirstColumn, console::color::kLightGrey, frameRow(kUpRight, kHorizontal, kUpLeft));
-  writeCentered(out, 2, console::color::kYellow, heading);
+  writeAt(console, 1, kFirstColumn, console::color::kLightGrey, frameRow(kDownRight, kHorizontal, kDownLeft));
+  for (int row = 2; row < kLastRow; ++row) writeAt(console, row, kFirstColumn, console::color::kLightGrey, inside);
+  writeAt(console, 3, kFirstColumn, console::color::kLightGrey, frameRow(kTeeRight, kHorizontal, kTeeLeft));
+  writeAt(console, kLastRow, kFirstColumn, console::color::kLightGrey, frameRow(kUpRight, kHorizontal, kUpLeft));
+  writeCentered(console, 2, console::color::kYellow, heading);
 }
 
-void writeAt(console::Console& out, int row, int column, int color, std::string_view text) {
-  out.setColor(color);
-  out.moveCursor(row, column);
-  out.writeText(text);
+void writeAt(console::Console& console, int row, int column, int color, std::string_view text) {
+  console.setColor(color);
+  console.moveCursor(row, column);
+  console.writeText(text);
 }
 
-void writeCentered(console::Console& out, int row, int color, std::string_view text) {
+void writeCentered(console::Console& console, int row, int color, std::string_view text) {
   const std::string_view shown = text.substr(0, kInnerWidth);
   const int column = kFirstColumn + 1 + (kInnerWidth - static_cast<int>(shown.size())) / 2;
-  writeAt(out, row, column, color, shown);
+  writeAt(console, row, column, color, shown);
 }
 
-void blankRow(console::Console& out, int row) { writeAt(out, row, kFirstColumn + 1, console::color::kBrightWhite, std::string(kInnerWidth, ' ')); }
+void blankRow(console::Console& console, int row) { writeAt(console, row, kFirstColumn + 1, console::color::kBrightWhite, std::string(kInnerWidth, ' ')); }
 
-char pressAnyKey(console::Console& out, int row) {
-  writeCentered(out, row, console::color::kBrightWhite, "PRESS ANY KEY");
-  return out.readKey();
+char pressAnyKey(console::Console& console, int row) {
+  writeCentered(console, row, console::color::kBrightWhite, "PRESS ANY KEY");
+  return console.readKey();
 }
 
-void showLines(console::Console& out, int row, const std::vector<Line>& lines) {
-  for (const Line& line : lines) writeAt(out, row++, kTextColumn, line.color, line.text);
+void showLines(console::Console& console, int row, const std::vector<Line>& lines) {
+  for (const Line& line : lines) writeAt(console, row++, kTextColumn, line.color, line.text);
 }
 
 std::vector<Line> messageLines(std::string_view text, int color, int maxLines) {
@@ -68,9 +68,9 @@ std::vector<Line> messageLines(std::string_view text, int color, int maxLines) {
 }
 
 std::string printable(std::string_view text) {
-  std::string out;
-  for (const char c : text) out += (c >= 0x20 && c < 0x7F) ? c : '?';
-  return out;
+  std::string console;
+  for (const char c : text) console += (c >= 0x20 && c < 0x7F) ? c : '?';
+  return console;
 }
 
 std::vector<std::string> wrap(std::string_view text, std::size_t width) {

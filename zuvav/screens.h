@@ -25,18 +25,18 @@ inline constexpr int kLastRow = 23;
 
 // Clears the screen and draws the frame with the heading on row 2, centred,
 // above a rule on row 3.
-void drawPage(console::Console& out, std::string_view heading);
+void drawPage(console::Console& console, std::string_view heading);
 // Text at a row and column in a colour.
-void writeAt(console::Console& out, int row, int column, int color, std::string_view text);
+void writeAt(console::Console& console, int row, int column, int color, std::string_view text);
 // Text centred between the frame's sides.
-void writeCentered(console::Console& out, int row, int color, std::string_view text);
+void writeCentered(console::Console& console, int row, int color, std::string_view text);
 // Blanks the inside of the frame on one row.
-void blankRow(console::Console& out, int row);
+void blankRow(console::Console& console, int row);
 // "PRESS ANY KEY" at the row, centred, then one key.
-char pressAnyKey(console::Console& out, int row);
+char pressAnyKey(console::Console& console, int row);
 
 // Lines one under the other from the row, at the text column.
-void showLines(console::Console& out, int row, const std::vector<Line>& lines);
+void showLines(console::Console& console, int row, const std::vector<Line>& lines);
 // A message from outside (a program's standard error, a path) as at most
 // `maxLines` screen lines in the colour.
 std::vector<Line> messageLines(std::string_view text, int color, int maxLines);

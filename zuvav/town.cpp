@@ -65,41 +65,41 @@ constexpr std::array<TownChoice, 6> kChoices = {{
 }};
 constexpr int kFirstChoiceRow = 12;
 
-void writeLabelled(console::Console& out, int row, int column, int labelColor, std::string_view label, float value) {
-  screens::writeAt(out, row, column, labelColor, label);
-  out.setColor(kBrightWhite);
-  out.writeNumber(value);
+void writeLabelled(console::Console& console, int row, int column, int labelColor, std::string_view label, float value) {
+  screens::writeAt(console, row, column, labelColor, label);
+  console.setColor(kBrightWhite);
+  console.writeNumber(value);
 }
 
-void writePoints(console::Console& out, int row, int column, std::string_view label, float value, float maximum,
+void writePoints(console::Console& console, int row, int column, std::string_view label, float value, float maximum,
                  std::string_view separator) {
-  screens::writeAt(out, row, column, kBrightWhite, label);
-  out.writeNumber(value);
-  out.writeText(separator);
-  out.writeNumber(maximum);
+  screens::writeAt(console, row, column, kBrightWhite, label);
+  console.writeNumber(value);
+  console.writeText(separator);
+  console.writeNumber(maximum);
 }
 
-void drawTown(console::Console& out, const combat::Character& c, std::string_view separator, const std::string& message) {
-  screens::drawPage(out, "THE TOWN");
-  screens::writeAt(out, 5, kLeft, kLightRed, "NAME:  ");
-  screens::writeAt(out, 5, kLeft + 7, kBrightWhite, screens::printable(c.name));
-  screens::writeAt(out, 5, kRight, kLightRed, "CLASS: ");
-  screens::writeAt(out, 5, kRight + 7, kBrightWhite, screens::printable(c.className));
-  writeLabelled(out, 6, kLeft, kLightRed, "LEVEL:", c.level);
-  writeLabelled(out, 6, kRight, kLightCyan, "EXPERIENCE:", c.experience);
-  writeLabelled(out, 7, kLeft, kYellow, "GOLD:", c.gold);
-  writeLabelled(out, 7, kRight, kBrightWhite, "MAX. ATTACK =", c.maxAttack);
-  writePoints(out, 8, kLeft, "HP  ", c.hp, c.maxHp, separator);
-  writePoints(out, 8, kRight, "SP  ", c.sp, c.maxSp, separator);
-  screens::writeAt(out, 10, kLeft, kLightGrey,
+void drawTown(console::Console& console, const combat::Character& c, std::string_view separator, const std::string& message) {
+  screens::drawPage(console, "THE TOWN");
+  screens::writeAt(console, 5, kLeft, kLightRed, "NAME:  ");
+  screens::writeAt(console, 5, kLeft + 7, kBrightWhite, screens::printable(c.name));
+  screens::writeAt(console, 5, kRight, kLightRed, "CLASS: ");
+  screens::writeAt(console, 5, kRight + 7, kBrightWhite, screens::printable(c.className));
+  writeLabelled(console, 6, kLeft, kLightRed, "LEVEL:", c.level);
+  writeLabelled(console, 6, kRight, kLightCyan, "EXPERIENCE:", c.experience);
+  writeLabelled(console, 7, kLeft, kYellow, "GOLD:", c.gold);
+  writeLabelled(console, 7, kRight, kBrightWhite, "MAX. ATTACK =", c.maxAttack);
+  writePoints(console, 8, kLeft, "HP  ", c.hp, c.maxHp, separator);
+  writePoints(console, 8, kRight, "SP  ", c.sp, c.maxSp, separator);
+  screens::writeAt(console, 10, kLeft, kLightGrey,
                    "TRAINING TO LEVEL" + console::screenForm(c.level + 1) + "NEEDS" +
                        console::screenForm(experienceToTrain(c.level)) + "EXPERIENCE.");
   int choiceRow = kFirstChoiceRow;
-  for (const TownChoice& choice : kChoices) screens::writeAt(out, choiceRow++, kLeft, kLightCyan, choice.label);
+  for (const TownChoice& choice : kChoices) screens::writeAt(console, choiceRow++, kLeft, kLightCyan, choice.label);
   int row = kMessageRow;
   for (const std::string& part : screens::wrap(message, screens::kTextWidth)) {
     if (row == kMessageRow + kMessageRows) break;
-    screens::writeAt(out, row++, kLeft, kLightRed, screens::printable(part));
+    screens::writeAt(console, row++, kLeft, kLightRed, screens::printable(part));
   }
 }
 

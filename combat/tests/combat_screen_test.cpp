@@ -19,7 +19,7 @@ using testing_support::CombatFixture;
 using testing_support::drawForRoll;
 using testing_support::expectColors;
 using testing_support::expectRows;
-using testing_support::KeyWaitScreens;
+using testing_support::KeyWaits;
 
 // The sample character against an apprentice mage drawn at its minima.
 const std::vector<std::string> kEnemyScreen = {
@@ -133,7 +133,7 @@ const std::vector<std::string> kNoBattleColors = {
 // The first key wait of an encounter that rolls `roll` of 40, with every
 // set-up draw 0.
 console::Screen firstScreen(CombatFixture& f, int roll) {
-  KeyWaitScreens shown(f.keys);
+  KeyWaits shown(f.keys);
   f.draws->push(drawForRoll(roll, 40));
   f.draws->setThen(0.0);
   f.keys.pushKeys("x");

@@ -11,13 +11,14 @@
 #include "combat/combat_screen.h"
 #include "combat/handoff_files.h"
 #include "combat_fixture.h"
+#include "message_box_check.h"
 #include "screen_picture.h"
 
 namespace {
 
 using combat::Step;
 using testing_support::CombatFixture;
-using testing_support::KeyWaitScreens;
+using testing_support::KeyWaits;
 
 // An enemy that cannot fall to one blow and never hits back.
 combat::Enemy toughEnemy() {
@@ -44,12 +45,9 @@ struct LoopFixture : CombatFixture {
   }
   // Row 16 of the message box at the command's first key wait, or now when it had none.
   std::string firstNotice() const {
-    const console::Screen& at = shown.screens.size() >= 2 ? shown.at(1) : screen();
-    std::string text = at.text(16, 47, 74);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+    return testing_support::boxText(shown.screens.size() >= 2 ? shown.at(1) : screen(), 16);
   }
-  KeyWaitScreens shown;
+  KeyWaits shown;
 };
 
 struct Dispatch {

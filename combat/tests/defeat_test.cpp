@@ -14,13 +14,14 @@
 #include "combat/melee.h"
 #include "combat_fixture.h"
 #include "console/files.h"
+#include "message_box_check.h"
 #include "screen_picture.h"
 
 namespace {
 
 using combat::Step;
 using testing_support::CombatFixture;
-using testing_support::KeyWaitScreens;
+using testing_support::KeyWaits;
 
 struct DefeatFixture : CombatFixture {
   DefeatFixture() : shown(keys) {
@@ -32,12 +33,7 @@ struct DefeatFixture : CombatFixture {
     combat::drawFrame(game);
     combat::drawPanels(game);
   }
-  std::string box(const console::Screen& at, int row) const {
-    std::string text = at.text(row, 47, 76);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
-  KeyWaitScreens shown;
+  KeyWaits shown;
 };
 
 TEST(Defeat, TheTwoScreens) {
@@ -65,7 +61,6 @@ TEST(Defeat, TheTwoScreens) {
   });
   EXPECT_EQ(testing_support::colorRow(f.shown.at(1), 16, 47, 66), "CCC.CCCCCCCC.CCCCCCC");
   EXPECT_EQ(f.game.anyKey, 'b');
-  EXPECT_EQ(f.game.exitStatus, 0);
 }
 
 TEST(Defeat, AnEmptyClassNameLeavesYouPatheticAlone) {
@@ -74,7 +69,7 @@ TEST(Defeat, AnEmptyClassNameLeavesYouPatheticAlone) {
   f.keys.pushKeys("ab");
   combat::characterKilled(f.game);
   EXPECT_EQ(f.shown.at(1).text(16, 47, 60), "YOU PATHETIC  ");
-  EXPECT_EQ(f.box(f.shown.at(1), 16), "YOU PATHETIC");
+  EXPECT_EQ(testing_support::boxText(f.shown.at(1), 16), "YOU PATHETIC");
 }
 
 // The fatal blow through the game loop: its line is wiped at once, the
@@ -99,7 +94,7 @@ TEST(Defeat, AfterTheFatalBlowThePanelsAreNotRedrawn) {
   EXPECT_EQ(f.game.character.hp, -96.0f);
   for (const console::Screen& at : f.shown.screens) {
     EXPECT_EQ(at.text(8, 12, 25), "HP   100 / 250");
-    EXPECT_EQ(f.box(at, 18), "");
+    EXPECT_EQ(testing_support::boxText(at, 18), "");
   }
 }
 

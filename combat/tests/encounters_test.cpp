@@ -23,7 +23,7 @@ namespace {
 
 using testing_support::CombatFixture;
 using testing_support::drawForRoll;
-using testing_support::KeyWaitScreens;
+using testing_support::KeyWaits;
 
 // The eight kinds that only characters of level 20 and above can meet.
 const std::set<std::string> kRedrawnKinds = {"DRUID LEADER", "DARK PRIEST",    "GREAT WIZARD", "WERE-RAT",
@@ -279,7 +279,7 @@ TEST(Reseeding, AStoppedClockDoesNotRestartTheSameDraws) {
 // message box is empty and the colour bright white.
 TEST(Announcement, AGhoulOfLevelTwelve) {
   EncounterFixture f;
-  KeyWaitScreens shown(f.keys);
+  KeyWaits shown(f.keys);
   f.game.character.level = 12;
   f.draws->pushRoll(75, 130);
   f.draws->setUpDraw = 0;  // the lowest level of a ghoul: 12
@@ -300,7 +300,7 @@ TEST(Announcement, AGhoulOfLevelTwelve) {
 
 TEST(Announcement, NoBattleStandsOneRowHigher) {
   EncounterFixture f;
-  KeyWaitScreens shown(f.keys);
+  KeyWaits shown(f.keys);
   f.draws->pushRoll(30, 40);
   f.start();
   const console::Screen& at = shown.at(0);

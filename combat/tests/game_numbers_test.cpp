@@ -15,6 +15,7 @@
 #include "console/game_number.h"
 #include "console/text.h"
 #include "message_box_check.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(GameNumber, ExactValuesAreStoredAsTheNearestNumberAndHeldAtTheEdgesOfTheRan
 // The products of the game's rules that pass the range for huge attributes
 // or levels (accepted from a file), each through the step that computes it.
 struct HugeCase {
-  const char* name;
+  const char* what;
   std::function<void(combat::Character&)> arrange;
   std::string keys;
   std::function<Step(combat::Game&)> run;
@@ -60,7 +61,7 @@ struct HugeCase {
   std::string shown;  // a line of the message box at some key wait, or nothing
 };
 
-void PrintTo(const HugeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const HugeCase& c, std::ostream* out) { *out << c.what; }
 
 std::vector<HugeCase> hugeCases() {
   return {
@@ -140,13 +141,6 @@ TEST_P(HugeNumbers, AreHeldAtTheLargestNumberShownAsSuchAndHandedOffReadably) {
   EXPECT_EQ(combat::characterFileContent(back, texts), files.read(combat::kCharacterFile));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, HugeNumbers, ::testing::ValuesIn(hugeCases()),
-                         [](const ::testing::TestParamInfo<HugeCase>& tested) {
-                           std::string name;
-                           for (const char ch : std::string(tested.param.name)) {
-                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Steps, HugeNumbers, ::testing::ValuesIn(hugeCases()), testing_support::ByWhat());
 
 }  // namespace

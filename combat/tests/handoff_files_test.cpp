@@ -177,7 +177,6 @@ TEST_F(HandOffAndEnd, WritesOptionsThenTheCharacter) {
   combat::HandOff texts;
   combat::readCharacterFile(folder.read("CHARACTR.BAK"), read, texts);
   EXPECT_EQ(read, game.character);
-  EXPECT_EQ(game.exitStatus, 0);
 }
 
 TEST_F(HandOffAndEnd, AFailingOptionsFileStillWritesTheCharacterBeforeTheFatalEnd) {

@@ -169,7 +169,6 @@ TEST_F(Leaving, TownWithNoEnemyHandsOffAndEnds) {
   expectEmptyBox(screen(), "after the key");
   EXPECT_EQ(optionsFile(), "\"TOWN\"\r\n");
   EXPECT_EQ(characterFile(), expectedCharacterFile());
-  EXPECT_EQ(game.exitStatus, 0);
 }
 
 // --- Quitting ---
@@ -186,7 +185,6 @@ TEST_P(Quitting, HandsOffAtOnceWithOrWithoutAnEnemy) {
   EXPECT_EQ(characterFile(), expectedCharacterFile());
   EXPECT_EQ(keys.keysRead(), 0u);
   EXPECT_EQ(screen().revision(), before.revision());
-  EXPECT_EQ(game.exitStatus, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EnemyPresentOrNot, Quitting, ::testing::Bool());

@@ -10,6 +10,7 @@
 #include "combat/combat_screen.h"
 #include "combat/command_loop.h"
 #include "combat_fixture.h"
+#include "message_box_check.h"
 #include "screen_picture.h"
 
 namespace {
@@ -28,11 +29,7 @@ struct MeleeFixture : CombatFixture {
     combat::drawFrame(game);
   }
   // The message box from column 47, trimmed: rows 16 to 21.
-  std::string box(int row) const {
-    std::string text = screen().text(row, 47, 76);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
+  std::string box(int row) const { return testing_support::boxText(screen(), row); }
 };
 
 // floor(r × 5 + 1) over the whole range of draws: 1 is a miss, 2 to 5 hit.
@@ -196,7 +193,7 @@ TEST(NoEnemy, NeitherBlowDrawsOrChangesAnything) {
 // lowered HP of both sides while it waits for its key.
 TEST(Exchange, TheLoweredHpAppearAtTheNextPass) {
   MeleeFixture f;
-  testing_support::KeyWaitScreens shown(f.keys);
+  testing_support::KeyWaits shown(f.keys);
   combat::drawPanels(f.game);
   f.game.character.maxAttack = 20;
   f.game.enemy.maxAttack = 10;

@@ -1,7 +1,7 @@
 // The message box as a picture, for the commands that talk to the player
 // there: the lines a box should show, compared cell by cell (text and
 // colour) over the whole box and its two side walls; the screens seen at
-// each key wait; and an enemy to fight.
+// each key wait (KeyWaits); and an enemy to fight.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "combat/game_state.h"
 #include "console/headless.h"
 #include "console/screen.h"
+#include "tests/support/key_waits.h"
 #include "tests/support/screen_text.h"
 
 namespace testing_support {
@@ -44,9 +45,10 @@ inline void expectBox(const console::Screen& screen, const std::vector<BoxLine>&
   }
 }
 
-// The text of one row of the box, from column 47, trailing blanks removed.
+// The text of one row of the box, from column 47 up to the right wall,
+// trailing blanks removed.
 inline std::string boxText(const console::Screen& screen, int row) {
-  std::string text = screen.text(row, combat::kMessageColumn, 74);
+  std::string text = screen.text(row, combat::kMessageColumn, 76);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
@@ -54,14 +56,6 @@ inline std::string boxText(const console::Screen& screen, int row) {
 inline void expectEmptyBox(const console::Screen& screen, const std::string& context = {}) {
   expectBox(screen, {}, context);
 }
-
-// Keeps a copy of the screen at every key wait, in order.
-struct KeyWaits {
-  explicit KeyWaits(console::Headless& keys) {
-    keys.onKeyWait([this](const console::Screen& screen) { screens.push_back(screen); });
-  }
-  std::vector<console::Screen> screens;
-};
 
 // A mid-level foe with round numbers.
 inline combat::Enemy sampleEnemy() {

@@ -9,18 +9,10 @@
 
 #include "console/headless.h"
 #include "console/screen.h"
+#include "tests/support/key_waits.h"
 #include "tests/support/screen_text.h"
 
 namespace testing_support {
-
-// Keeps a copy of the screen at every key wait, in order.
-struct KeyWaitScreens {
-  explicit KeyWaitScreens(console::Headless& keys) {
-    keys.onKeyWait([this](const console::Screen& screen) { screens.push_back(screen); });
-  }
-  const console::Screen& at(std::size_t wait) const { return screens.at(wait); }
-  std::vector<console::Screen> screens;
-};
 
 // Rows first, first + 1, ... as text with trailing blanks removed.
 inline void expectRows(const console::Screen& screen, int first, const std::vector<std::string>& rows) {

@@ -2,6 +2,7 @@
 // character from the hand-off files.
 #include <gtest/gtest.h>
 
+#include "combat/game_loop.h"
 #include "combat/start_up.h"
 #include "combat_fixture.h"
 #include "console/files.h"
@@ -46,8 +47,7 @@ TEST_F(StartUp, RefusesWithoutTheTokenTouchingNoFile) {
   writeFiles();
   const std::string before = snapshot();
   for (const char* line : {"", "/KV_TITLE", "/KV_COMBAT ", "/KV_COMBAT X"}) {
-    EXPECT_EQ(combat::startUp(game, line), Step::End) << line;
-    EXPECT_EQ(game.exitStatus, 0);
+    EXPECT_EQ(combat::runCombat(game, line), 0) << line;
   }
   EXPECT_EQ(keys.plainOutput(),
                                     "PLEASE TYPE 'ZUVAV' TO BEGIN\nPLEASE TYPE 'ZUVAV' TO BEGIN\n"

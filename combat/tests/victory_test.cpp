@@ -11,6 +11,7 @@
 #include "combat/combat_screen.h"
 #include "combat/encounters.h"
 #include "combat_fixture.h"
+#include "message_box_check.h"
 #include "screen_picture.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using combat::Step;
 using testing_support::CombatFixture;
 using testing_support::drawForRoll;
-using testing_support::KeyWaitScreens;
+using testing_support::KeyWaits;
 
 struct VictoryFixture : CombatFixture {
   VictoryFixture() : shown(keys) {
@@ -45,12 +46,7 @@ struct VictoryFixture : CombatFixture {
     draws->push(drawForRoll(weapon, 50));
     draws->push(drawForRoll(potion, 50));
   }
-  std::string box(const console::Screen& at, int row) const {
-    std::string text = at.text(row, 47, 76);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
-  KeyWaitScreens shown;
+  KeyWaits shown;
 };
 
 TEST(Rewards, ExperienceAndGoldAreCappedEachOnItsOwn) {
@@ -134,7 +130,7 @@ TEST(Finds, WhichRollsOfferWhat) {
     EXPECT_EQ(f.game.rolls.weaponFindRoll, static_cast<float>(c.weaponRoll));
     EXPECT_EQ(f.game.rolls.potionFindRoll, static_cast<float>(c.potionRoll));
     std::vector<std::string> notices;
-    for (const console::Screen& at : f.shown.screens) notices.push_back(f.box(at, 16));
+    for (const console::Screen& at : f.shown.screens) notices.push_back(testing_support::boxText(at, 16));
     EXPECT_EQ(notices, c.notices);
   }
 }
@@ -165,7 +161,7 @@ TEST(WeaponFind, TheOfferAndItsQuestion) {
   EXPECT_EQ(testing_support::colorRow(at, 17, 44, 76), "...AAAA.AAAAA....................");
   EXPECT_EQ(testing_support::colorRow(at, 18, 44, 76), "...AAAAAA.A.AA...................");
   EXPECT_EQ(testing_support::colorRow(at, 20, 44, 76), "...EE.EEE.EEEE.EEE.EEEEE.........");
-  for (std::size_t wait = 2; wait < 9; ++wait) EXPECT_EQ(f.box(f.shown.at(wait), 20), "DO YOU WANT IT? (Y/N)");
+  for (std::size_t wait = 2; wait < 9; ++wait) EXPECT_EQ(testing_support::boxText(f.shown.at(wait), 20), "DO YOU WANT IT? (Y/N)");
   EXPECT_EQ(f.game.character.weaponName, "LONG SWORD");
   EXPECT_EQ(f.game.character.weaponAttack, 30.0f);
 }
@@ -274,10 +270,10 @@ TEST(Potion, TheNoticeAndItsKey) {
   combat::enemyKilled(f.game);
   ASSERT_EQ(f.shown.screens.size(), 2u);
   const console::Screen& at = f.shown.at(1);
-  EXPECT_EQ(f.box(at, 16), "YOU FOUND A HEALTH");
-  EXPECT_EQ(f.box(at, 17), "POTION.");
-  EXPECT_EQ(f.box(at, 18), "");
-  EXPECT_EQ(f.box(at, 19), "PRESS ANY KEY");
+  EXPECT_EQ(testing_support::boxText(at, 16), "YOU FOUND A HEALTH");
+  EXPECT_EQ(testing_support::boxText(at, 17), "POTION.");
+  EXPECT_EQ(testing_support::boxText(at, 18), "");
+  EXPECT_EQ(testing_support::boxText(at, 19), "PRESS ANY KEY");
   EXPECT_EQ(testing_support::colorRow(at, 17, 47, 53), "CCCCCCC");
   EXPECT_EQ(testing_support::colorRow(at, 19, 47, 59), "FFFFF.FFF.FFF");
   EXPECT_EQ(f.game.anyKey, 'q');

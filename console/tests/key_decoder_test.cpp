@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace console {
 namespace {
 
@@ -79,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a sequence broken off by Enter keeps the Enter", {"\x1b[12\r"}, {0, 13}},
         Case{"a sequence broken off by a new Esc keeps the new key", {"\x1b[1\x1b[B"}, {0, 0}},
         Case{"control bytes other than Esc pass as they are", {std::string("\x01\x7f\x00", 3)}, {1, 127, 0}}),
-    [](const ::testing::TestParamInfo<Case>& param) { return "case" + std::to_string(param.index); });
+    testing_support::ByWhat());
 
 TEST(KeyDecoder, KeepsManyKeysTypedAheadInOrder) {
   std::string burst;

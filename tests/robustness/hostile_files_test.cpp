@@ -21,6 +21,7 @@
 #include "console/files.h"
 #include "console/game_number.h"
 #include "console/random.h"
+#include "tests/support/case_name.h"
 #include "zuvav/launcher.h"
 #include "zuvav/shop.h"
 #include "zuvav/town.h"
@@ -282,23 +283,7 @@ TEST_P(HostileFiles, ReadAsDocumentedOrFatalNamingFileAndItem) {
   if (h.check) h.check(game);
 }
 
-// A case's description as a test name: its letters and digits, words joined.
-std::string caseName(const Hostile& h) {
-  std::string name;
-  bool upper = true;
-  for (const char ch : std::string(h.what)) {
-    if (!std::isalnum(static_cast<unsigned char>(ch))) {
-      upper = true;
-      continue;
-    }
-    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
-    upper = false;
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, HostileFiles, ::testing::ValuesIn(hostileFiles()),
-                         [](const ::testing::TestParamInfo<Hostile>& tested) { return caseName(tested.param); });
+INSTANTIATE_TEST_SUITE_P(Files, HostileFiles, ::testing::ValuesIn(hostileFiles()), testing_support::ByWhat());
 
 // --- What the game writes, it reads back ---
 
@@ -392,8 +377,7 @@ TEST_P(WrittenBack, WhatTheGameWritesFromAnAcceptedFileReadsAgainItemForItem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(CharacterFiles, WrittenBack, ::testing::ValuesIn(characterFiles()),
-                         [](const ::testing::TestParamInfo<Hostile>& tested) { return caseName(tested.param); });
+INSTANTIATE_TEST_SUITE_P(CharacterFiles, WrittenBack, ::testing::ValuesIn(characterFiles()), testing_support::ByWhat());
 
 // Long texts are cut at the screen's edge: nothing wraps onto the next row
 // and nothing scrolls, so every other row is as with a short text.

@@ -16,6 +16,7 @@
 #include "combat/tests/combat_fixture.h"
 #include "console/files.h"
 #include "console/random.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -115,6 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFault{"the keys end with the disk full: the hand-off's failure is fatal", kAnyFile, ENOSPC, "S",
                    "Disk full", kOldOptions, false, false},
         WriteFault{"no fault: the save and the hand-off are written", "NONE", 0, "SQ", "", kQuit, true, true}),
-    [](const ::testing::TestParamInfo<WriteFault>& param) { return "case" + std::to_string(param.index); });
+    testing_support::ByWhat());
 
 }  // namespace
