@@ -85,8 +85,11 @@ class Package(unittest.TestCase):
 class Lintian(unittest.TestCase):
     @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
     def test_lintian_finds_no_error_and_no_warning(self):
+        # lintian leaves scratch files in TMPDIR: a folder of the test's own takes them.
+        scratch = tempfile.mkdtemp(prefix="vornal-lintian-")
+        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
         result = subprocess.run(["lintian", "--fail-on", "error,warning", the_package()],
-                                capture_output=True, text=True)
+                                capture_output=True, text=True, env=dict(os.environ, TMPDIR=scratch))
         findings = [line for line in result.stdout.splitlines() if re.match(r"^[EW]: ", line)]
         self.assertEqual(findings, [], result.stdout + result.stderr)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
