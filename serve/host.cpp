@@ -1,0 +1,341 @@
+// Accounts, sign-in and the players' seats.
+#include "host.h"
+
+#include <boost/asio/post.hpp>
+#include <csignal>
+#include <sys/wait.h>
+
+#include "data_folder.h"
+#include "game.h"
+#include "http_connection.h"
+#include "log.h"
+#include "play_connection.h"
+#include "player_name.h"
+
+namespace serve {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using protocol::Notice;
+
+namespace {
+
+// Sign-in: a name gets 10 tries in 10 minutes (a right one clears them),
+// an address 30; an address may make 10 accounts an hour.
+constexpr int kTriesPerName = 10;
+constexpr int kTriesPerAddress = 30;
+constexpr std::chrono::seconds kTriesWindow{10 * 60};
+constexpr int kSignUpsPerAddress = 10;
+constexpr std::chrono::seconds kSignUpsWindow{60 * 60};
+constexpr std::size_t kMaxTrackedKeys = 50000;
+constexpr std::size_t kMaxSessions = 100000;
+constexpr std::chrono::milliseconds kLastWordsTime{300};
+constexpr int kCannotStart = 127;
+
+const std::string* field(const Form& form, std::string_view name) {
+  const auto found = form.find(name);
+  return found == form.end() ? nullptr : &found->second;
+}
+
+Reply refused(int status, std::string text) { return {status, std::move(text), {}}; }
+
+std::string endingOf(int status) {
+  if (WIFSIGNALED(status)) return "stopped by signal " + std::to_string(WTERMSIG(status));
+  return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+Host::Host(asio::io_context& io, HostSettings settings)
+    : io_(io),
+      settings_(std::move(settings)),
+      accounts_(settings_.dataFolder / kAccountsFile),
+      sessions_(steadyClock(), kSessionLifetime, kMaxSessions),
+      perAddress_(steadyClock(), kTriesPerAddress, kTriesWindow, kMaxTrackedKeys),
+      perName_(steadyClock(), kTriesPerName, kTriesWindow, kMaxTrackedKeys),
+      signUpsPerAddress_(steadyClock(), kSignUpsPerAddress, kSignUpsWindow, kMaxTrackedKeys),
+      acceptor_(io),
+      stopSignals_(io, SIGTERM, SIGINT),
+      childSignals_(io, SIGCHLD),
+      stopTimer_(io),
+      hashing_(static_cast<std::size_t>(std::max(1, settings_.hashThreads))) {
+  origin_.publicOrigin = settings_.publicOrigin;
+}
+
+Host::~Host() { hashing_.join(); }
+
+unsigned short Host::start() {
+  std::signal(SIGPIPE, SIG_IGN);
+  const tcp::endpoint endpoint(asio::ip::make_address(settings_.address), settings_.port);
+  acceptor_.open(endpoint.protocol());
+  acceptor_.set_option(asio::socket_base::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen(asio::socket_base::max_listen_connections);
+  origin_.loopbackOnly = endpoint.address().is_loopback();
+  origin_.port = acceptor_.local_endpoint().port();
+  // Made before any sign-in, so that the first unknown name takes as long as the rest.
+  password::decoyHash(settings_.hashCost);
+
+  stopSignals_.async_wait([this](boost::system::error_code error, int) {
+    if (!error) stop();
+  });
+  watchChildren();
+  accept();
+  logLine("listening on " + settings_.address + " port " + std::to_string(origin_.port) + ", at most " +
+          std::to_string(settings_.maxGames) + " games, " + std::to_string(accounts_.size()) + " accounts");
+  return origin_.port;
+}
+
+void Host::accept() {
+  acceptor_.async_accept([this](boost::system::error_code error, tcp::socket socket) {
+    if (!acceptor_.is_open()) return;
+    if (error) {
+      // Out of descriptors, say: try again shortly rather than spin.
+      stopTimer_.expires_after(std::chrono::milliseconds(100));
+      stopTimer_.async_wait([this](boost::system::error_code waited) {
+        if (!waited && !stopping_) accept();
+      });
+      return;
+    }
+    if (*openConnections_ < maxConnections()) {
+      std::make_shared<HttpConnection>(*this, std::move(socket))->start();
+    }
+    accept();
+  });
+}
+
+void Host::watchChildren() {
+  childSignals_.async_wait([this](boost::system::error_code error, int) {
+    if (error) return;
+    reapChildren();
+    watchChildren();
+  });
+}
+
+void Host::reapChildren() {
+  int status = 0;
+  pid_t pid = 0;
+  while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
+    for (auto& [key, seat] : seats_) {
+      if (seat.game && seat.game->pid() == pid) {
+        const std::string player = key;  // the seat may go while its game is seen off
+        const std::shared_ptr<Game> game = seat.game;
+        gameEnded(player, *game, status);
+        break;
+      }
+    }
+  }
+  stopWhenEmpty();
+}
+
+void Host::stop() {
+  if (stopping_) return;
+  stopping_ = true;
+  logLine("stopping: hanging up " + std::to_string(seats_.size()) + " games");
+  boost::system::error_code ignored;
+  acceptor_.close(ignored);
+  stopTimer_.cancel();
+  std::vector<std::string> keys;
+  for (const auto& [key, seat] : seats_) keys.push_back(key);
+  for (const std::string& key : keys) {
+    const auto found = seats_.find(key);
+    if (found == seats_.end()) continue;
+    const std::shared_ptr<Game> game = found->second.game;
+    if (const auto owner = found->second.owner) owner->finish(Notice::Stopping);
+    if (game) game->hangUp();
+  }
+  stopWhenEmpty();
+}
+
+void Host::stopWhenEmpty() {
+  if (!stopping_ || !seats_.empty()) return;
+  stopSignals_.cancel();
+  childSignals_.cancel();
+  // A moment for the last notices and closings to go out.
+  stopTimer_.expires_after(kLastWordsTime);
+  stopTimer_.async_wait([this](boost::system::error_code) {
+    logLine("stopped: every game has ended");
+    io_.stop();
+  });
+}
+
+// --- Accounts ---
+
+void Host::offload(std::function<std::function<void()>()> work) {
+  ++pendingHashes_;
+  asio::post(hashing_, [this, work = std::move(work)] {
+    std::function<void()> then = work();
+    asio::post(io_, [this, then = std::move(then)] {
+      --pendingHashes_;
+      then();
+    });
+  });
+}
+
+void Host::signUp(const Form& form, const std::string& address, Replier reply) {
+  const std::string* name = field(form, "name");
+  const std::string* secret = field(form, "password");
+  if (name == nullptr || secret == nullptr) return reply(refused(400, "A name and a password, please."));
+  if (!signUpsPerAddress_.take(address)) {
+    return reply(refused(429, "Too many new accounts from your address; try again later."));
+  }
+  const std::optional<PlayerName> checked = checkPlayerName(*name);
+  if (!checked) {
+    return reply(refused(400, "That name cannot be used: 1 to 20 letters, digits, blanks or signs, without "
+                              "slashes or a double quote, and not starting with a dot."));
+  }
+  if (!acceptablePassword(*secret)) {
+    return reply(refused(400, "The password needs 8 to 128 characters, none of them control characters."));
+  }
+  if (accounts_.find(checked->key) != nullptr ||
+      std::filesystem::exists(settings_.dataFolder / kPlayersFolder / checked->display)) {
+    return reply(refused(409, "That name is taken."));
+  }
+  if (pendingHashes_ >= kMaxPendingHashes) return reply(refused(503, "The host is busy; try again in a moment."));
+  offload([this, player = *checked, secret = *secret, address, reply = std::move(reply)]() -> std::function<void()> {
+    std::string hash;
+    try {
+      hash = password::hash(secret, settings_.hashCost);
+    } catch (const std::exception&) {
+    }
+    return [this, player, hash, address, reply] {
+      if (hash.empty()) return reply(refused(503, "The host is busy; try again in a moment."));
+      if (accounts_.find(player.key) != nullptr) return reply(refused(409, "That name is taken."));
+      try {
+        playerFolder(settings_.dataFolder, player.display);
+        accounts_.add({player.display, hash});
+      } catch (const std::exception& error) {
+        logLine(std::string("sign-up failed: ") + error.what());
+        return reply(refused(500, "The account could not be saved; the host's log tells why."));
+      }
+      logLine("new account " + player.display + " from " + address);
+      const std::optional<std::string> token = sessions_.open(player.key);
+      if (!token) return reply(refused(503, "The host is busy; sign in in a moment."));
+      reply({200, player.display, sessionCookie(kCookieName, *token, kSessionLifetime.count(), settings_.secureCookie)});
+    };
+  });
+}
+
+void Host::signIn(const Form& form, const std::string& address, Replier reply) {
+  const std::string* name = field(form, "name");
+  const std::string* secret = field(form, "password");
+  if (name == nullptr || secret == nullptr) return reply(refused(400, "A name and a password, please."));
+  const std::optional<PlayerName> checked = checkPlayerName(*name);
+  const std::string key = checked ? checked->key : std::string();
+  if (!perAddress_.take(address) || (checked && !perName_.take(key))) {
+    logLine("sign-in refused for too many attempts from " + address);
+    return reply(refused(429, "Too many sign-in attempts; try again in a few minutes."));
+  }
+  if (!checked || secret->size() > kMaxPasswordLength) return reply(refused(401, "Wrong name or password."));
+  if (pendingHashes_ >= kMaxPendingHashes) return reply(refused(503, "The host is busy; try again in a moment."));
+  const Account* account = accounts_.find(key);
+  // An unknown name is checked against the decoy, so it takes as long as a known one.
+  const std::string hash = account != nullptr ? account->hash : password::decoyHash(settings_.hashCost);
+  offload([this, key, hash, secret = *secret, address, reply = std::move(reply)]() -> std::function<void()> {
+    const bool right = password::matches(hash, secret);
+    return [this, key, right, address, reply] {
+      const Account* found = accounts_.find(key);
+      if (!right || found == nullptr) {
+        logLine("sign-in failed from " + address);
+        return reply(refused(401, "Wrong name or password."));
+      }
+      perName_.clear(key);
+      const std::optional<std::string> token = sessions_.open(key);
+      if (!token) return reply(refused(503, "The host is busy; try again in a moment."));
+      logLine("sign-in " + found->name + " from " + address);
+      reply({200, found->name, sessionCookie(kCookieName, *token, kSessionLifetime.count(), settings_.secureCookie)});
+    };
+  });
+}
+
+void Host::signOut(std::string_view token) { sessions_.close(token); }
+
+const Account* Host::accountOf(std::string_view token) const {
+  const std::optional<std::string> key = sessions_.check(token);
+  return key ? accounts_.find(*key) : nullptr;
+}
+
+// --- Seats ---
+
+void Host::join(const std::shared_ptr<PlayConnection>& connection) {
+  if (stopping_) return connection->finish(Notice::Stopping);
+  const auto found = seats_.find(connection->playerKey());
+  if (found == seats_.end()) {
+    if (seats_.size() >= settings_.maxGames) {
+      logLine("host full: refused a game from " + connection->address());
+      return connection->finish(Notice::Full);
+    }
+    Seat& seat = seats_[connection->playerKey()];
+    seat.owner = connection;
+    return startGameFor(connection, seat);
+  }
+  Seat& seat = found->second;
+  const std::shared_ptr<PlayConnection> previous = seat.owner;
+  seat.owner = connection;
+  if (previous) previous->finish(Notice::TakenOver);
+  if (seat.game && !seat.game->hasEnded()) {
+    // The new window waits for the old game's hand-off, then starts afresh.
+    seat.game->hangUp();
+    connection->notice(Notice::Waiting);
+    return;
+  }
+  startGameFor(connection, seat);
+}
+
+void Host::leave(PlayConnection& connection) {
+  const auto found = seats_.find(connection.playerKey());
+  if (found == seats_.end()) return;
+  Seat& seat = found->second;
+  if (seat.owner.get() != &connection) return;  // taken over: the game is the new window's
+  seat.owner.reset();
+  if (seat.game && !seat.game->hasEnded()) {
+    seat.game->hangUp();
+  } else {
+    seats_.erase(found);
+    stopWhenEmpty();
+  }
+}
+
+std::filesystem::path Host::folderOf(const Account& account) const {
+  return playerFolder(settings_.dataFolder, account.name);
+}
+
+void Host::startGameFor(const std::shared_ptr<PlayConnection>& connection, Seat& seat) {
+  const Account* account = accounts_.find(connection->playerKey());
+  StartedGame started;
+  try {
+    if (account == nullptr) throw std::runtime_error("no such account");
+    const auto [columns, rows] = connection->size();
+    started = startGame({settings_.launcher, folderOf(*account), columns, rows});
+  } catch (const std::exception& error) {
+    logLine(std::string("a game could not be started: ") + error.what());
+    seat.game.reset();
+    connection->finish(Notice::Failed);
+    return;
+  }
+  seat.game = std::make_shared<Game>(io_, started, settings_.hangUpGrace);
+  seat.game->attach(connection);
+  connection->attach(seat.game);
+  logLine("game started for " + account->name);
+}
+
+void Host::gameEnded(const std::string& key, Game& game, int status) {
+  const bool hungUp = game.hungUp();
+  game.ended(status);
+  const auto found = seats_.find(key);
+  Seat& seat = found->second;
+  const std::string name = key;
+  const std::shared_ptr<PlayConnection> owner = seat.owner;
+  seat.game.reset();
+  logLine("game ended for " + (accounts_.find(name) ? accounts_.find(name)->name : name) + " (" + endingOf(status) +
+          (hungUp ? ", hung up)" : ")"));
+  if (owner && hungUp && !stopping_) return startGameFor(owner, seat);  // a take-over's turn
+  if (owner) {
+    const bool couldNotStart = WIFEXITED(status) && WEXITSTATUS(status) == kCannotStart;
+    owner->finish(couldNotStart ? Notice::Failed : Notice::Ended);
+  }
+  const auto again = seats_.find(key);
+  if (again != seats_.end() && !again->second.game) seats_.erase(again);
+}
+
+}  // namespace serve

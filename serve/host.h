@@ -1,0 +1,141 @@
+// The host: accounts, sign-in, and one game per player. It runs on one
+// thread (every connection, every game's terminal, every timer); only the
+// password hashes are worked out on a small pool of their own, so that a
+// sign-in never holds up anyone's keys.
+//
+// Seats: each player has at most one game. A second connection of the same
+// player takes the game over: the first connection is told and closed, its
+// game is hung up (the character is handed off as "QUIT"), and once that
+// game has ended the new connection starts the game again, which goes on
+// with the character. The launcher's lock on its folder is never broken,
+// because two games of one player never run at once.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "accounts.h"
+#include "origin_check.h"
+#include "password.h"
+#include "protocol.h"
+#include "rate_limit.h"
+#include "sessions.h"
+#include "web_forms.h"
+
+namespace serve {
+
+class Game;
+class PlayConnection;
+
+struct HostSettings {
+  std::filesystem::path dataFolder;  // holds the accounts file and players/
+  std::filesystem::path launcher;    // zuvav
+  std::string address = "127.0.0.1";
+  unsigned short port = 8080;  // 0: any free port
+  std::size_t maxGames = 200;
+  std::chrono::seconds idleTimeout{15 * 60};
+  std::chrono::seconds hangUpGrace{10};  // then a game that has not ended is killed
+  std::string publicOrigin;              // see OriginPolicy
+  bool secureCookie = false;             // reached over TLS (through a proxy)
+  int hashThreads = 2;
+  password::Cost hashCost = password::interactiveCost();
+};
+
+// Limits on what one connection may send.
+inline constexpr std::size_t kMaxHeaderBytes = 8 * 1024;
+inline constexpr std::size_t kMaxBodyBytes = 4 * 1024;
+inline constexpr std::size_t kMaxMessageBytes = 4 * 1024;
+inline constexpr std::size_t kMaxPendingKeys = 4 * 1024;
+inline constexpr std::size_t kMaxPendingHashes = 32;
+inline constexpr std::chrono::seconds kSessionLifetime{12 * 60 * 60};
+inline constexpr std::string_view kCookieName = "vk_session";
+
+// What a form request answers: an HTTP status, a sentence for the page, and
+// a Set-Cookie value when there is one.
+struct Reply {
+  int status = 200;
+  std::string text;
+  std::string setCookie;
+};
+using Replier = std::function<void(Reply)>;
+
+class Host {
+ public:
+  Host(boost::asio::io_context& io, HostSettings settings);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Listens and answers SIGTERM and SIGINT; returns the port listened on.
+  unsigned short start();
+  // Hangs every game up, waits for their hand-offs, then ends the loop.
+  void stop();
+
+  // --- for the connections ---
+  boost::asio::io_context& io() { return io_; }
+  const HostSettings& settings() const { return settings_; }
+  OriginPolicy originPolicy() const { return origin_; }
+  bool stopping() const { return stopping_; }
+
+  void signUp(const Form& form, const std::string& address, Replier reply);
+  void signIn(const Form& form, const std::string& address, Replier reply);
+  void signOut(std::string_view token);
+  // The account of a session's token, or nothing.
+  const Account* accountOf(std::string_view token) const;
+
+  // A player's WebSocket is open: seat it.
+  void join(const std::shared_ptr<PlayConnection>& connection);
+  // It closed (or was closed): its game, if it still has one, is hung up.
+  void leave(PlayConnection& connection);
+
+  // Connections open now, to bound them; shared so that a connection can
+  // count itself out even after the host is gone.
+  const std::shared_ptr<std::size_t>& openConnections() const { return openConnections_; }
+  std::size_t maxConnections() const { return settings_.maxGames * 2 + 64; }
+
+ private:
+  struct Seat {
+    std::shared_ptr<Game> game;
+    std::shared_ptr<PlayConnection> owner;  // the window the game is played in, if any
+  };
+  void accept();
+  void watchChildren();
+  void reapChildren();
+  void startGameFor(const std::shared_ptr<PlayConnection>& connection, Seat& seat);
+  void gameEnded(const std::string& key, Game& game, int status);
+  void stopWhenEmpty();
+  std::filesystem::path folderOf(const Account& account) const;
+  // Runs the hash work on the pool and the answer back on the host's thread.
+  void offload(std::function<std::function<void()>()> work);
+
+  boost::asio::io_context& io_;
+  HostSettings settings_;
+  OriginPolicy origin_;
+  Accounts accounts_;
+  Sessions sessions_;
+  RateLimit perAddress_;
+  RateLimit perName_;
+  RateLimit signUpsPerAddress_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::signal_set stopSignals_;
+  boost::asio::signal_set childSignals_;
+  boost::asio::steady_timer stopTimer_;
+  boost::asio::thread_pool hashing_;
+  std::size_t pendingHashes_ = 0;
+  std::shared_ptr<std::size_t> openConnections_ = std::make_shared<std::size_t>(0);
+  std::map<std::string, Seat, std::less<>> seats_;  // by name key
+  bool stopping_ = false;
+};
+
+}  // namespace serve

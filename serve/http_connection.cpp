@@ -1,0 +1,168 @@
+// Answering the browser's requests.
+#include "http_connection.h"
+
+#include <boost/beast/websocket.hpp>
+
+#include "log.h"
+#include "origin_check.h"
+#include "play_connection.h"
+#include "player_name.h"
+#include "web_assets.h"
+#include "web_forms.h"
+
+namespace serve {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using asio::ip::tcp;
+
+namespace {
+
+constexpr std::chrono::seconds kRequestTimeout{20};
+constexpr int kMaxRequestsPerConnection = 100;
+
+// The page runs only its own scripts, talks only to its own host, and may
+// not be framed by another site.
+constexpr std::string_view kContentPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; connect-src 'self'; "
+    "img-src 'self'; font-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
+
+std::string_view text(beast::string_view view) { return {view.data(), view.size()}; }
+
+}  // namespace
+
+HttpConnection::HttpConnection(Host& host, tcp::socket socket)
+    : host_(host),
+      stream_(std::move(socket)),
+      buffer_(kMaxHeaderBytes + kMaxBodyBytes),
+      connections_(host.openConnections()) {
+  ++*connections_;
+  boost::system::error_code error;
+  const tcp::endpoint peer = stream_.socket().remote_endpoint(error);
+  address_ = error ? "an unknown address" : peer.address().to_string();
+}
+
+HttpConnection::~HttpConnection() { --*connections_; }
+
+void HttpConnection::read() {
+  parser_.emplace();
+  parser_->header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
+  parser_->body_limit(kMaxBodyBytes);
+  stream_.expires_after(kRequestTimeout);
+  http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&HttpConnection::received, shared_from_this()));
+}
+
+void HttpConnection::received(beast::error_code error, std::size_t) {
+  if (error == http::error::end_of_stream) {
+    stream_.socket().shutdown(tcp::socket::shutdown_send, error);
+    return;
+  }
+  if (error == http::error::header_limit || error == http::error::buffer_overflow) {
+    return send(reply(431, "The request's header is too large."), true);
+  }
+  if (error == http::error::body_limit) return send(reply(413, "The request is too large."), true);
+  if (error) {
+    // A request that is not HTTP gets one answer; a timeout or a reset gets none.
+    if (std::string_view(error.category().name()) == "beast.http") send(reply(400, "A malformed request."), true);
+    return;
+  }
+  Request request = parser_->release();
+  version_ = request.version();
+  keepAlive_ = request.keep_alive() && ++requests_ < kMaxRequestsPerConnection;
+  if (beast::websocket::is_upgrade(request)) return openGame(std::move(request));
+  answer(request);
+}
+
+std::string_view HttpConnection::sessionToken(const Request& request) const {
+  return cookieValue(text(request[http::field::cookie]), kCookieName).value_or(std::string_view{});
+}
+
+void HttpConnection::answer(const Request& request) {
+  const std::string_view target = text(request.target());
+  const bool head = request.method() == http::verb::head;
+  if (request.method() == http::verb::get || head) {
+    if (target == "/api/session") {
+      const Account* account = host_.accountOf(sessionToken(request));
+      return send(account != nullptr ? reply(200, account->name) : reply(401, "Not signed in."));
+    }
+    const WebAsset* asset = findWebAsset(target);
+    if (asset == nullptr) return send(reply(404, "Not found."));
+    Response response = reply(200, head ? std::string() : std::string(asset->body), asset->contentType);
+    response.set(http::field::cache_control, "no-cache");
+    return send(std::move(response));
+  }
+  if (request.method() == http::verb::post) return answerForm(request);
+  send(reply(405, "Not allowed."));
+}
+
+void HttpConnection::answerForm(const Request& request) {
+  const std::string_view target = text(request.target());
+  if (target != "/api/signup" && target != "/api/signin" && target != "/api/signout") {
+    return send(reply(404, "Not found."));
+  }
+  if (!originAllowed(host_.originPolicy(), text(request[http::field::host]), text(request[http::field::origin]))) {
+    return send(reply(403, "Only the host's own page may do that."));
+  }
+  if (target == "/api/signout") {
+    host_.signOut(sessionToken(request));
+    Response response = reply(200, "Signed out.");
+    response.set(http::field::set_cookie, sessionCookie(kCookieName, "", 0, host_.settings().secureCookie));
+    return send(std::move(response));
+  }
+  if (!text(request[http::field::content_type]).starts_with("application/x-www-form-urlencoded")) {
+    return send(reply(415, "A form, please."));
+  }
+  const std::optional<Form> form = parseForm(request.body());
+  if (!form) return send(reply(400, "A malformed form."));
+  Replier replier = [self = shared_from_this()](Reply answer) {
+    Response response = self->reply(answer.status, answer.text);
+    if (!answer.setCookie.empty()) response.set(http::field::set_cookie, answer.setCookie);
+    self->send(std::move(response));
+  };
+  if (target == "/api/signup") return host_.signUp(*form, address_, std::move(replier));
+  host_.signIn(*form, address_, std::move(replier));
+}
+
+void HttpConnection::openGame(Request request) {
+  if (text(request.target()) != "/play") return send(reply(404, "Not found."), true);
+  if (host_.stopping()) return send(reply(503, "The host is shutting down."), true);
+  if (!originAllowed(host_.originPolicy(), text(request[http::field::host]), text(request[http::field::origin]))) {
+    logLine("a game refused to a foreign page from " + address_);
+    return send(reply(403, "Only the host's own page may open a game."), true);
+  }
+  const Account* account = host_.accountOf(sessionToken(request));
+  if (account == nullptr) return send(reply(401, "Not signed in."), true);
+  stream_.expires_never();
+  std::make_shared<PlayConnection>(host_, std::move(stream_), nameKey(account->name), address_)
+      ->start(std::move(request));
+}
+
+HttpConnection::Response HttpConnection::reply(int status, std::string body, std::string_view contentType) const {
+  Response response{static_cast<http::status>(status), version_};
+  response.set(http::field::server, "zuvav-serve");
+  response.set(http::field::content_type, contentType);
+  response.set("Content-Security-Policy", kContentPolicy);
+  response.set("X-Content-Type-Options", "nosniff");
+  response.set("Referrer-Policy", "no-referrer");
+  response.set(http::field::cache_control, "no-store");
+  response.body() = std::move(body);
+  return response;
+}
+
+void HttpConnection::send(Response response, bool close) {
+  response.keep_alive(keepAlive_ && !close);
+  response.prepare_payload();
+  auto shared = std::make_shared<Response>(std::move(response));
+  stream_.expires_after(kRequestTimeout);
+  http::async_write(stream_, *shared, [self = shared_from_this(), shared](beast::error_code error, std::size_t) {
+    if (error) return;
+    if (!shared->keep_alive()) {
+      self->stream_.socket().shutdown(tcp::socket::shutdown_send, error);
+      return;
+    }
+    self->read();
+  });
+}
+
+}  // namespace serve

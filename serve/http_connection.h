@@ -1,0 +1,48 @@
+// One browser connection before it becomes a game: requests are read with
+// bounded headers and bodies and a deadline, answered from the page's
+// files and the sign-in forms, or turned into a player's WebSocket once the
+// origin and the session cookie are right.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host.h"
+
+namespace serve {
+
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+ public:
+  HttpConnection(Host& host, boost::asio::ip::tcp::socket socket);
+  ~HttpConnection();
+  void start() { read(); }
+
+ private:
+  using Request = boost::beast::http::request<boost::beast::http::string_body>;
+  using Response = boost::beast::http::response<boost::beast::http::string_body>;
+
+  void read();
+  void received(boost::beast::error_code error, std::size_t size);
+  void answer(const Request& request);
+  void answerForm(const Request& request);
+  void openGame(Request request);
+  void send(Response response, bool close = false);
+  Response reply(int status, std::string text, std::string_view contentType = "text/plain; charset=utf-8") const;
+  std::string_view sessionToken(const Request& request) const;
+
+  Host& host_;
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+  std::string address_;
+  std::shared_ptr<std::size_t> connections_;
+  unsigned version_ = 11;
+  bool keepAlive_ = false;
+  int requests_ = 0;
+};
+
+}  // namespace serve

@@ -1,0 +1,178 @@
+// A player's WebSocket.
+#include "play_connection.h"
+
+#include "game.h"
+#include "host.h"
+
+namespace serve {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+
+namespace {
+
+// A peer that stops answering pings is dropped after this long.
+constexpr std::chrono::seconds kPeerTimeout{60};
+
+}  // namespace
+
+PlayConnection::PlayConnection(Host& host, beast::tcp_stream&& stream, std::string playerKey, std::string address)
+    : host_(host),
+      socket_(std::move(stream)),
+      incoming_(kMaxMessageBytes * 2),
+      idle_(host.io()),
+      playerKey_(std::move(playerKey)),
+      address_(std::move(address)),
+      connections_(host.openConnections()) {
+  ++*connections_;
+}
+
+// The host lets go of a connection only once it has left its seat.
+PlayConnection::~PlayConnection() { --*connections_; }
+
+void PlayConnection::start(http::request<http::string_body> request) {
+  auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+  timeouts.idle_timeout = kPeerTimeout;
+  timeouts.keep_alive_pings = true;
+  socket_.set_option(timeouts);
+  socket_.read_message_max(kMaxMessageBytes);
+  socket_.set_option(websocket::stream_base::decorator(
+      [](websocket::response_type& response) { response.set(http::field::server, "zuvav-serve"); }));
+  socket_.async_accept(request, beast::bind_front_handler(&PlayConnection::accepted, shared_from_this()));
+}
+
+void PlayConnection::accepted(beast::error_code error) {
+  if (error) return;
+  open_ = true;
+  restartIdleTimer();
+  host_.join(shared_from_this());
+  read();
+}
+
+void PlayConnection::attach(const std::shared_ptr<Game>& game) {
+  game_ = game;
+  game->resize(size_.first, size_.second);
+}
+
+void PlayConnection::read() {
+  if (reading_ || readPaused_ || !open_) return;
+  reading_ = true;
+  socket_.async_read(incoming_, beast::bind_front_handler(&PlayConnection::received, shared_from_this()));
+}
+
+void PlayConnection::received(beast::error_code error, std::size_t) {
+  reading_ = false;
+  if (error) {
+    // The tab closed, the peer went away, or a frame broke the rules
+    // (too large, bad UTF-8, a protocol error): the game is hung up.
+    open_ = false;
+    idle_.cancel();
+    leaveHost();
+    return;
+  }
+  if (closing_) {
+    incoming_.consume(incoming_.size());
+    return read();
+  }
+  if (!socket_.got_text()) return closeNow(websocket::close_code::bad_payload);
+  const std::string message = beast::buffers_to_string(incoming_.data());
+  incoming_.consume(incoming_.size());
+  handle(message);
+  read();
+}
+
+void PlayConnection::handle(std::string_view text) {
+  const protocol::Message message = protocol::parse(text);
+  if (const auto* keys = std::get_if<protocol::Keys>(&message)) {
+    restartIdleTimer();
+    if (const auto game = game_.lock(); game && !game->sendKeys(keys->bytes)) readPaused_ = true;
+    return;
+  }
+  if (const auto* size = std::get_if<protocol::Resize>(&message)) {
+    size_ = {size->columns, size->rows};
+    if (const auto game = game_.lock()) game->resize(size->columns, size->rows);
+    return;
+  }
+  closeNow(websocket::close_code::policy_error);
+}
+
+void PlayConnection::keysTaken() {
+  readPaused_ = false;
+  read();
+}
+
+void PlayConnection::restartIdleTimer() {
+  idle_.expires_after(host_.settings().idleTimeout);
+  idle_.async_wait([weak = weak_from_this()](boost::system::error_code error) {
+    if (error) return;
+    if (const auto self = weak.lock()) self->finish(protocol::Notice::Idle);
+  });
+}
+
+void PlayConnection::sendOutput(std::string bytes, std::function<void()> sent) {
+  if (closing_ || !open_) return;
+  push({std::move(bytes), true, std::move(sent)});
+}
+
+void PlayConnection::notice(protocol::Notice notice) {
+  if (closing_ || !open_) return;
+  push({protocol::noticeText(notice), false, {}});
+}
+
+void PlayConnection::finish(protocol::Notice notice) {
+  if (closing_) return;
+  this->notice(notice);
+  closeNow(websocket::close_code::normal);
+}
+
+void PlayConnection::closeNow(websocket::close_code code) {
+  if (closing_) return;
+  const auto self = shared_from_this();  // leaving the seat may drop the host's hold on this
+  closing_ = true;
+  closeCode_ = code;
+  idle_.cancel();
+  game_.reset();
+  leaveHost();
+  write();
+}
+
+void PlayConnection::leaveHost() {
+  if (left_) return;
+  left_ = true;
+  host_.leave(*this);
+}
+
+void PlayConnection::push(Outgoing outgoing) {
+  outgoing_.push_back(std::move(outgoing));
+  write();
+}
+
+void PlayConnection::write() {
+  if (writing_ || !open_) return;
+  if (outgoing_.empty()) {
+    if (closing_ && !closeSent_) {
+      closeSent_ = true;
+      writing_ = true;
+      socket_.async_close(closeCode_, [self = shared_from_this()](beast::error_code) { self->writing_ = false; });
+    }
+    return;
+  }
+  writing_ = true;
+  socket_.binary(outgoing_.front().binary);
+  socket_.async_write(asio::buffer(outgoing_.front().data),
+                      [self = shared_from_this()](beast::error_code error, std::size_t) {
+                        self->writing_ = false;
+                        std::function<void()> sent = std::move(self->outgoing_.front().sent);
+                        self->outgoing_.pop_front();
+                        if (error) {
+                          self->outgoing_.clear();
+                          return;
+                        }
+                        if (sent) sent();
+                        self->write();
+                      });
+}
+
+}  // namespace serve

@@ -1,0 +1,83 @@
+// A player's WebSocket: keys and sizes in, the game's screen out, and the
+// host's notices. It reads one message at a time of at most
+// kMaxMessageBytes; anything a page of ours never sends (a binary message,
+// an unknown kind, a bad size) closes it. No key for the idle timeout
+// closes it too. Closing it, or the player closing the tab, hangs its game
+// up.
+#pragma once
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "protocol.h"
+
+namespace serve {
+
+class Game;
+class Host;
+
+class PlayConnection : public std::enable_shared_from_this<PlayConnection> {
+ public:
+  PlayConnection(Host& host, boost::beast::tcp_stream&& stream, std::string playerKey, std::string address);
+  ~PlayConnection();
+
+  // Completes the WebSocket opening that the request asked for.
+  void start(boost::beast::http::request<boost::beast::http::string_body> request);
+
+  // --- for the host and the game ---
+  const std::string& playerKey() const { return playerKey_; }
+  const std::string& address() const { return address_; }
+  // The terminal's size the browser last asked for (80 x 25 until it says).
+  std::pair<int, int> size() const { return size_; }
+  void attach(const std::shared_ptr<Game>& game);
+  // Game output; `sent` runs once it has gone out.
+  void sendOutput(std::string bytes, std::function<void()> sent);
+  void keysTaken();
+  void notice(protocol::Notice notice);
+  // Tells the player why, then closes; the game is left to the host.
+  void finish(protocol::Notice notice);
+
+ private:
+  struct Outgoing {
+    std::string data;
+    bool binary;
+    std::function<void()> sent;
+  };
+  void accepted(boost::beast::error_code error);
+  void read();
+  void received(boost::beast::error_code error, std::size_t size);
+  void handle(std::string_view text);
+  void push(Outgoing outgoing);
+  void write();
+  void closeNow(boost::beast::websocket::close_code code);
+  void leaveHost();
+  void restartIdleTimer();
+
+  Host& host_;
+  boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
+  boost::beast::flat_buffer incoming_;
+  std::deque<Outgoing> outgoing_;
+  boost::asio::steady_timer idle_;
+  std::string playerKey_;
+  std::string address_;
+  std::weak_ptr<Game> game_;
+  std::shared_ptr<std::size_t> connections_;
+  std::pair<int, int> size_{80, 25};
+  bool open_ = false;
+  bool writing_ = false;
+  bool readPaused_ = false;
+  bool reading_ = false;
+  bool closing_ = false;
+  bool closeSent_ = false;
+  boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::normal;
+  bool left_ = false;
+};
+
+}  // namespace serve

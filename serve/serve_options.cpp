@@ -1,0 +1,130 @@
+// Reading zuvav-serve's command line: each option is a row of a table.
+#include "serve_options.h"
+
+#include <array>
+#include <charconv>
+#include <functional>
+
+namespace serve {
+namespace {
+
+bool number(const std::string& text, long low, long high, long& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc{} && end == text.data() + text.size() && out >= low && out <= high;
+}
+
+struct ValueOption {
+  std::string_view name;
+  // Takes the value; returns what is wrong with it, or nothing.
+  std::function<std::string(ServeOptions&, const std::string&)> take;
+};
+
+std::function<std::string(ServeOptions&, const std::string&)> numberInto(long low, long high,
+                                                                         std::function<void(ServeOptions&, long)> set) {
+  return [=](ServeOptions& o, const std::string& value) -> std::string {
+    long n = 0;
+    if (!number(value, low, high, n)) return "needs a number from " + std::to_string(low) + " to " + std::to_string(high);
+    set(o, n);
+    return {};
+  };
+}
+
+const std::array<ValueOption, 9>& valueOptions() {
+  static const std::array<ValueOption, 9> options = {{
+      {"--data", [](ServeOptions& o, const std::string& v) { o.host.dataFolder = v; return std::string(); }},
+      {"--listen", [](ServeOptions& o, const std::string& v) { o.host.address = v; return std::string(); }},
+      {"--port", numberInto(0, 65535, [](ServeOptions& o, long n) { o.host.port = static_cast<unsigned short>(n); })},
+      {"--max-games", numberInto(1, 100000, [](ServeOptions& o, long n) { o.host.maxGames = static_cast<std::size_t>(n); })},
+      {"--idle-seconds",
+       numberInto(1, 7 * 24 * 3600, [](ServeOptions& o, long n) { o.host.idleTimeout = std::chrono::seconds(n); })},
+      {"--hangup-grace",
+       numberInto(1, 3600, [](ServeOptions& o, long n) { o.host.hangUpGrace = std::chrono::seconds(n); })},
+      {"--origin", [](ServeOptions& o, const std::string& v) { o.host.publicOrigin = v; return std::string(); }},
+      {"--hash-threads", numberInto(1, 64, [](ServeOptions& o, long n) { o.host.hashThreads = static_cast<int>(n); })},
+      {"--zuvav", [](ServeOptions& o, const std::string& v) { o.launcher = v; return std::string(); }},
+  }};
+  return options;
+}
+
+// Takes "--name VALUE" or "--name=VALUE"; returns whether the argument was this option.
+bool takeValueOption(const ValueOption& option, const std::vector<std::string>& arguments, std::size_t& i,
+                     ServeOptions& out) {
+  const std::string& argument = arguments[i];
+  std::string value;
+  if (argument == option.name) {
+    if (i + 1 >= arguments.size()) {
+      out.error = std::string(option.name) + " needs a value";
+      return true;
+    }
+    value = arguments[++i];
+  } else if (argument.starts_with(std::string(option.name) + "=")) {
+    value = argument.substr(option.name.size() + 1);
+  } else {
+    return false;
+  }
+  if (value.empty()) {
+    out.error = std::string(option.name) + " needs a value";
+    return true;
+  }
+  const std::string problem = option.take(out, value);
+  if (!problem.empty()) out.error = std::string(option.name) + " " + problem;
+  return true;
+}
+
+}  // namespace
+
+ServeOptions parseServeOptions(const std::vector<std::string>& arguments) {
+  ServeOptions out;
+  std::size_t i = 0;
+  for (; i < arguments.size() && out.error.empty(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help" || argument == "-h") {
+      out.mode = ServeOptions::Mode::Help;
+      return out;
+    }
+    if (argument == "--secure-cookie") {
+      out.host.secureCookie = true;
+      continue;
+    }
+    bool taken = false;
+    for (const ValueOption& option : valueOptions()) {
+      if (takeValueOption(option, arguments, i, out)) {
+        taken = true;
+        break;
+      }
+    }
+    if (!taken) out.error = "unknown option: " + argument;
+  }
+  if (out.error.empty() && out.host.dataFolder.empty()) out.error = "--data names the host's data folder";
+  return out;
+}
+
+std::string serveHelpText() {
+  return R"(Usage: zuvav-serve --data DIR [options]
+
+Hosts Vornal Keeper for many players: each signs up in a browser with a
+name and a password and plays their own game, kept in DIR/players/NAME.
+
+Options:
+  --data DIR           the host's data folder: the accounts file and the
+                       players' game folders (made when missing).
+  --listen ADDRESS     the address to listen on. Default: 127.0.0.1.
+  --port PORT          the port. Default: 8080; 0 takes any free port.
+  --max-games N        games at once; more players are told the host is
+                       full. Default: 200.
+  --idle-seconds N     a game without a key for this long is put away.
+                       Default: 900.
+  --hangup-grace N     seconds a hung-up game has to hand its character off
+                       before it is killed. Default: 10.
+  --origin URL         the address players reach the host by, when a proxy
+                       stands in front (https://game.example); pages of any
+                       other origin are refused.
+  --secure-cookie      mark the sign-in cookie Secure: for a host reached
+                       over TLS.
+  --hash-threads N     threads for password hashing. Default: 2.
+  --zuvav PATH         the launcher to run. Default: zuvav beside zuvav-serve.
+  -h, --help           show this text.
+)";
+}
+
+}  // namespace serve

@@ -1,0 +1,22 @@
+// zuvav-serve's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace serve {
+
+struct ServeOptions {
+  enum class Mode { Web, Help } mode = Mode::Web;
+  HostSettings host;
+  std::optional<std::filesystem::path> launcher;  // --zuvav; else beside zuvav-serve
+  std::string error;                              // set when the command line is wrong
+};
+
+ServeOptions parseServeOptions(const std::vector<std::string>& arguments);
+std::string serveHelpText();
+
+}  // namespace serve

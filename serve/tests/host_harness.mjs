@@ -1,0 +1,172 @@
+// Runs the real zuvav-serve on a free loopback port with a data folder of
+// its own, and talks to it the way the page does: forms over HTTP, then a
+// WebSocket whose output goes into a headless terminal that the tests read.
+// Waits poll the screen with a deadline; nothing waits a fixed time.
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import headless from "@xterm/headless";
+import WebSocket from "ws";
+
+const { Terminal } = headless;
+export const kWait = 20000;
+
+export function serveBinary() {
+  const binary = process.env.SERVE_BINARY;
+  if (!binary) throw new Error("SERVE_BINARY names the zuvav-serve to test");
+  return binary;
+}
+
+// Polls `check` until it returns something true; throws with `describe()` at the deadline.
+export async function waitUntil(check, describe, timeout = kWait) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const result = await check();
+    if (result) return result;
+    if (Date.now() > deadline) throw new Error(`gave up waiting: ${describe()}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+export async function startHost(extraArguments = []) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "vk-host-"));
+  const data = path.join(folder, "data");
+  const child = spawn(serveBinary(), ["--data", data, "--port", "0", ...extraArguments], {
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let log = "";
+  let out = "";
+  child.stderr.on("data", (chunk) => { log += chunk; });
+  const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
+  const port = await new Promise((resolve, reject) => {
+    child.stdout.on("data", (chunk) => {
+      out += chunk;
+      const match = /listening on \S+ port (\d+)/.exec(out);
+      if (match) resolve(Number(match[1]));
+    });
+    exited.then(({ code }) => reject(new Error(`zuvav-serve ended (${code}) before listening:\n${log}`)));
+  });
+  const host = {
+    port,
+    origin: `http://127.0.0.1:${port}`,
+    folder,
+    data,
+    child,
+    exited,
+    log: () => log,
+    playerFolder: (name) => path.join(data, "players", name),
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+      await exited;
+      fs.rmSync(folder, { recursive: true, force: true });
+    },
+  };
+  return host;
+}
+
+// One HTTP request; resolves with the status, the headers and the body.
+export function request(host, { method = "GET", target = "/", headers = {}, body = "" } = {}) {
+  return new Promise((resolve, reject) => {
+    const req = http.request(
+      { host: "127.0.0.1", port: host.port, method, path: target, headers: { Host: `127.0.0.1:${host.port}`, ...headers } },
+      (res) => {
+        let text = "";
+        res.setEncoding("utf8");
+        res.on("data", (chunk) => { text += chunk; });
+        res.on("end", () => resolve({ status: res.statusCode, headers: res.headers, body: text.trim() }));
+      },
+    );
+    req.on("error", reject);
+    req.end(body);
+  });
+}
+
+// Posts a form as the page does; `origin` stands in for the page's origin.
+export function postForm(host, target, fields, { origin = host.origin, cookie } = {}) {
+  const headers = { "Content-Type": "application/x-www-form-urlencoded" };
+  if (origin) headers.Origin = origin;
+  if (cookie) headers.Cookie = cookie;
+  return request(host, { method: "POST", target, headers, body: new URLSearchParams(fields).toString() });
+}
+
+// The session cookie a sign-up or sign-in set, as a Cookie header's value.
+export function cookieOf(response) {
+  const set = response.headers["set-cookie"];
+  if (!set) return null;
+  return set[0].split(";")[0];
+}
+
+export async function signUp(host, name, password) {
+  const response = await postForm(host, "/api/signup", { name, password });
+  if (response.status !== 200) throw new Error(`sign-up of ${name} refused: ${response.status} ${response.body}`);
+  return cookieOf(response);
+}
+
+// A player's WebSocket with a headless terminal of the size it announces.
+export class Player {
+  constructor(socket, columns, rows) {
+    this.socket = socket;
+    this.terminal = new Terminal({ cols: columns, rows, allowProposedApi: true, scrollback: 0 });
+    this.notices = [];
+    this.closed = new Promise((resolve) => socket.on("close", (code, reason) => resolve({ code, reason: `${reason}` })));
+    socket.on("message", (data, binary) => {
+      if (binary) this.terminal.write(new Uint8Array(data));
+      else this.notices.push(`${data}`);
+    });
+    socket.on("error", () => {});
+  }
+
+  // Opens /play with the cookie; `origin` and `target` may be changed to try what a page may not.
+  static open(host, cookie, { origin = host.origin, target = "/play", columns = 80, rows = 25 } = {}) {
+    const headers = {};
+    if (cookie) headers.Cookie = cookie;
+    return new Promise((resolve, reject) => {
+      const socket = new WebSocket(`ws://127.0.0.1:${host.port}${target}`, { headers, origin, maxPayload: 1 << 20 });
+      socket.on("unexpected-response", (req, res) => reject(Object.assign(new Error(`refused: ${res.statusCode}`), { status: res.statusCode })));
+      socket.on("error", reject);
+      socket.on("open", () => {
+        const player = new Player(socket, columns, rows);
+        player.resize(columns, rows);
+        resolve(player);
+      });
+    });
+  }
+
+  send(message) {
+    if (this.socket.readyState === WebSocket.OPEN) this.socket.send(message);
+  }
+  press(keys) { this.send(`k${keys}`); }
+  resize(columns, rows) {
+    this.terminal.resize(columns, rows);
+    this.send(`r${columns} ${rows}`);
+  }
+
+  rows() {
+    const buffer = this.terminal.buffer.active;
+    const rows = [];
+    for (let y = 0; y < this.terminal.rows; ++y) rows.push(buffer.getLine(buffer.viewportY + y)?.translateToString(true) ?? "");
+    return rows;
+  }
+  text() { return this.rows().join("\n"); }
+  hasText(wanted) { return this.text().includes(wanted); }
+  waitFor(wanted, timeout = kWait) {
+    const found = () => (wanted instanceof RegExp ? wanted.test(this.text()) : this.text().includes(wanted));
+    return waitUntil(found, () => `${wanted} on the screen:\n${this.text()}\nnotices: ${this.notices}`, timeout);
+  }
+  waitGone(unwanted, timeout = kWait) {
+    return waitUntil(() => !this.text().includes(unwanted), () => `${unwanted} gone from the screen:\n${this.text()}`, timeout);
+  }
+  waitNotice(word, timeout = kWait) {
+    return waitUntil(() => this.notices.find((n) => n.startsWith(`${word}:`)), () => `notice ${word}, got ${this.notices}`, timeout);
+  }
+  close() { this.socket.close(); return this.closed; }
+  drop() { this.socket.terminate(); return this.closed; }
+}
+
+// Whether the game folder's hand-off says the character was put away.
+export function handedOff(host, name) {
+  const options = path.join(host.playerFolder(name), "OPTIONS.DAT");
+  return fs.existsSync(options) && fs.readFileSync(options, "latin1").startsWith('"QUIT"');
+}

@@ -1,0 +1,63 @@
+// Players' names and passwords: what may become a folder name and what not.
+#include "player_name.h"
+
+#include <gtest/gtest.h>
+
+namespace serve {
+namespace {
+
+struct NameCase {
+  const char* typed;
+  const char* folder;  // nullptr: refused
+};
+
+class PlayerNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(PlayerNameTest, FollowsTheRules) {
+  const NameCase& c = GetParam();
+  const std::optional<PlayerName> name = checkPlayerName(c.typed);
+  if (c.folder == nullptr) {
+    EXPECT_FALSE(name) << "accepted: " << c.typed;
+  } else {
+    ASSERT_TRUE(name) << "refused: " << c.typed;
+    EXPECT_EQ(name->display, c.folder);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PlayerNameTest,
+                         testing::Values(NameCase{"Alice", "Alice"}, NameCase{"  Sir Bob  ", "Sir Bob"},
+                                         NameCase{"x", "x"}, NameCase{"12345678901234567890", "12345678901234567890"},
+                                         NameCase{"a-b_c!~*?:", "a-b_c!~*?:"}, NameCase{"-rf", "-rf"},
+                                         NameCase{"a.b", "a.b"}, NameCase{"..a", nullptr}, NameCase{"", nullptr},
+                                         NameCase{"   ", nullptr}, NameCase{"123456789012345678901", nullptr},
+                                         NameCase{".", nullptr}, NameCase{"..", nullptr}, NameCase{" ..", nullptr},
+                                         NameCase{".hidden", nullptr}, NameCase{"../Alice", nullptr},
+                                         NameCase{"Alice/..", nullptr}, NameCase{"/etc", nullptr},
+                                         NameCase{"a\\b", nullptr}, NameCase{"say \"hi\"", nullptr},
+                                         NameCase{"tab\there", nullptr}, NameCase{"new\nline", nullptr},
+                                         NameCase{"caf\xc3\xa9", nullptr}, NameCase{"esc\x1b[2J", nullptr},
+                                         NameCase{"del\x7f", nullptr}));
+
+TEST(PlayerNameTest, TwoNamesThatDifferOnlyByCaseShareOneKey) {
+  EXPECT_EQ(checkPlayerName("Alice")->key, checkPlayerName("aLICE")->key);
+  EXPECT_EQ(checkPlayerName(" ALICE ")->key, "alice");
+  EXPECT_NE(checkPlayerName("Alice")->key, checkPlayerName("Alicia")->key);
+}
+
+TEST(PlayerPasswordTest, NeedsEightToOneHundredTwentyEightPrintableBytes) {
+  struct Case {
+    std::string password;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"1234567", false},          {"12345678", true},
+      {std::string(128, 'x'), true}, {std::string(129, 'x'), false},
+      {"with blank", true},        {"p\xc3\xa4ssw\xc3\xb6rd", true},
+      {"tab\tinside", false},      {std::string("nul\0inside", 10), false},
+      {"del\x7finside", false},    {"newline\ninside", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(acceptablePassword(c.password), c.accepted) << c.password;
+}
+
+}  // namespace
+}  // namespace serve

@@ -1,0 +1,63 @@
+// The browser's messages: keys and sizes, and nothing else.
+#include "protocol.h"
+
+#include <gtest/gtest.h>
+
+namespace serve::protocol {
+namespace {
+
+TEST(ProtocolTest, KeysPassAsTheyAre) {
+  const std::string cases[] = {"a", "\x1b", "\r", "\x03", "\x1b[A", "\xc3\xa9", std::string(4000, 'f')};
+  for (const std::string& keys : cases) {
+    const Message message = parse("k" + keys);
+    ASSERT_TRUE(std::holds_alternative<Keys>(message)) << keys;
+    EXPECT_EQ(std::get<Keys>(message).bytes, keys);
+  }
+}
+
+TEST(ProtocolTest, SizesWithinBoundsPass) {
+  struct Case {
+    const char* text;
+    int columns;  // 0: invalid
+    int rows;
+  };
+  const Case cases[] = {
+      {"r80 25", 80, 25},  {"r1 1", 1, 1},     {"r500 300", 500, 300}, {"r0080 0025", 80, 25},
+      {"r501 25", 0, 0},   {"r80 301", 0, 0},  {"r0 25", 0, 0},       {"r80 0", 0, 0},
+      {"r-80 25", 0, 0},   {"r+80 25", 0, 0},  {"r80  25", 0, 0},     {"r80 25 ", 0, 0},
+      {"r 80 25", 0, 0},   {"r80", 0, 0},      {"r80x25", 0, 0},      {"r99999 25", 0, 0},
+      {"r4294967376 25", 0, 0}, {"r8a 25", 0, 0}, {"r", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Message message = parse(c.text);
+    if (c.columns == 0) {
+      EXPECT_TRUE(std::holds_alternative<Invalid>(message)) << c.text;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<Resize>(message)) << c.text;
+      EXPECT_EQ(std::get<Resize>(message).columns, c.columns);
+      EXPECT_EQ(std::get<Resize>(message).rows, c.rows);
+    }
+  }
+}
+
+TEST(ProtocolTest, AnythingElseIsInvalid) {
+  for (const char* text : {"", "k", "x", "K a", "hello", "{\"keys\":\"a\"}", "\x00k"}) {
+    EXPECT_TRUE(std::holds_alternative<Invalid>(parse(text))) << text;
+  }
+}
+
+TEST(ProtocolTest, EveryNoticeHasItsWordAndASentence) {
+  const std::pair<Notice, const char*> words[] = {
+      {Notice::Waiting, "waiting:"}, {Notice::Full, "full:"},         {Notice::Idle, "idle:"},
+      {Notice::TakenOver, "taken:"}, {Notice::Ended, "ended:"},       {Notice::Stopping, "stopping:"},
+      {Notice::Failed, "failed:"},
+  };
+  for (const auto& [notice, word] : words) {
+    const std::string text = noticeText(notice);
+    EXPECT_TRUE(text.starts_with(word)) << text;
+    EXPECT_GT(text.size(), std::string(word).size() + 10) << text;
+  }
+}
+
+}  // namespace
+}  // namespace serve::protocol

@@ -1,0 +1,55 @@
+// zuvav-serve's command line.
+#include "serve_options.h"
+
+#include <gtest/gtest.h>
+
+namespace serve {
+namespace {
+
+ServeOptions parse(std::vector<std::string> arguments) { return parseServeOptions(arguments); }
+
+TEST(ServeOptionsTest, TheDefaultsListenOnLoopbackOnly) {
+  const ServeOptions o = parse({"--data", "/srv/vk"});
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(o.host.dataFolder, "/srv/vk");
+  EXPECT_EQ(o.host.address, "127.0.0.1");
+  EXPECT_EQ(o.host.port, 8080);
+  EXPECT_EQ(o.host.maxGames, 200u);
+  EXPECT_EQ(o.host.idleTimeout, std::chrono::seconds(900));
+  EXPECT_FALSE(o.host.secureCookie);
+  EXPECT_EQ(o.host.publicOrigin, "");
+}
+
+TEST(ServeOptionsTest, EveryOptionIsTaken) {
+  const ServeOptions o = parse({"--data=/d", "--listen", "0.0.0.0", "--port=0", "--max-games", "3", "--idle-seconds=5",
+                                "--hangup-grace", "2", "--origin", "https://game.example", "--secure-cookie",
+                                "--hash-threads", "4", "--zuvav", "/opt/zuvav"});
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(o.host.address, "0.0.0.0");
+  EXPECT_EQ(o.host.port, 0);
+  EXPECT_EQ(o.host.maxGames, 3u);
+  EXPECT_EQ(o.host.idleTimeout, std::chrono::seconds(5));
+  EXPECT_EQ(o.host.hangUpGrace, std::chrono::seconds(2));
+  EXPECT_EQ(o.host.publicOrigin, "https://game.example");
+  EXPECT_TRUE(o.host.secureCookie);
+  EXPECT_EQ(o.host.hashThreads, 4);
+  EXPECT_EQ(o.launcher, std::filesystem::path("/opt/zuvav"));
+}
+
+TEST(ServeOptionsTest, WrongCommandLinesSayWhy) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "--data names the host's data folder"},
+      {{"--data"}, "--data needs a value"},
+      {{"--data="}, "--data needs a value"},
+      {{"--data", "/d", "--port", "65536"}, "--port needs a number from 0 to 65535"},
+      {{"--data", "/d", "--port", "80x"}, "--port needs a number from 0 to 65535"},
+      {{"--data", "/d", "--max-games", "0"}, "--max-games needs a number from 1 to 100000"},
+      {{"--data", "/d", "--idle-seconds", "-1"}, "--idle-seconds needs a number from 1 to 604800"},
+      {{"--data", "/d", "--bogus"}, "unknown option: --bogus"},
+  };
+  for (const auto& [arguments, error] : cases) EXPECT_EQ(parse(arguments).error, error);
+  EXPECT_EQ(parse({"--help"}).mode, ServeOptions::Mode::Help);
+}
+
+}  // namespace
+}  // namespace serve
