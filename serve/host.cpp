@@ -176,9 +176,6 @@ void Host::signUp(const Form& form, const std::string& address, Replier reply) {
   const std::string* name = field(form, "name");
   const std::string* secret = field(form, "password");
   if (name == nullptr || secret == nullptr) return reply(refused(400, "A name and a password, please."));
-  if (!signUpsPerAddress_.take(address)) {
-    return reply(refused(429, "Too many new accounts from your address; try again later."));
-  }
   const std::optional<PlayerName> checked = checkPlayerName(*name);
   if (!checked) {
     return reply(refused(400, "That name cannot be used: 1 to 20 letters, digits, blanks or signs, without "
@@ -186,6 +183,10 @@ void Host::signUp(const Form& form, const std::string& address, Replier reply) {
   }
   if (!acceptablePassword(*secret)) {
     return reply(refused(400, "The password needs 8 to 128 characters, none of them control characters."));
+  }
+  // Only what would make an account (or tell whether a name is taken) counts.
+  if (!signUpsPerAddress_.take(address)) {
+    return reply(refused(429, "Too many new accounts from your address; try again later."));
   }
   if (accounts_.find(checked->key) != nullptr ||
       std::filesystem::exists(settings_.dataFolder / kPlayersFolder / checked->display)) {

@@ -9,6 +9,14 @@ export async function pastTitle(screen) {
   await screen.press(" ");
 }
 
+// Every fight opens with its encounter in the message box and waits for a
+// key: this takes it, and the command loop waits for a command.
+export async function intoCommandLoop(screen) {
+  await screen.waitFor("PRESS ANY KEY");
+  await screen.press(" ");
+  await screen.waitGone("PRESS ANY KEY");
+}
+
 // From the title to the first fight with a new character of class 1.
 export async function newCharacter(screen, name) {
   await pastTitle(screen);
@@ -21,29 +29,41 @@ export async function newCharacter(screen, name) {
   await screen.waitFor("CHOOSE A CLASS");
   await screen.press("1");
   await screen.waitFor(kCombat);
+  await intoCommandLoop(screen);
 }
 
 // From the title back to the fights with the character kept from before.
 export async function continueCharacter(screen, name) {
   await pastTitle(screen);
   await screen.waitFor(kCombat);
-  await screen.waitFor(name);
+  await screen.waitFor(`NAME:  ${name}`);
+  await intoCommandLoop(screen);
 }
 
-// One blow: on to an encounter with an enemy, then F; resolves once the
-// exchange is on the screen.
+// The enemy's name in its panel, "" when there is none.
+export async function enemyName(screen) {
+  const row = (await screen.text()).split("\n").find((line) => line.includes("╚═╗"));
+  const match = row && /NAME:\s+(.*?)\s*╚═╗/.exec(row);
+  return match ? match[1] : "";
+}
+
+// One blow from the command loop: on to an encounter with an enemy, then
+// F; resolves in the command loop again once the exchange is on the screen
+// (a kill's pages and the next encounter taken with a key each).
 export async function fightOnce(screen) {
   for (let tries = 0; tries < 20; ++tries) {
-    await screen.waitFor("PRESS ANY KEY");
-    const enemy = await screen.hasText("YOU ARE FIGHTING");
-    await screen.press(" ");
-    await screen.waitGone("PRESS ANY KEY");
-    if (!enemy) {
+    if (!(await enemyName(screen))) {
       await screen.press("\r");  // Enter with no enemy: the next encounter
+      await intoCommandLoop(screen);
       continue;
     }
     await screen.press("f");
     await screen.waitFor(/YOU HIT FOR|YOU MISSED!/);
+    for (let pages = 0; pages < 10 && (await screen.hasText("PRESS ANY KEY")); ++pages) {
+      const before = await screen.text();
+      await screen.press(" ");
+      await screen.waitChange(before);
+    }
     return;
   }
   throw new Error("no enemy came in 20 encounters");
@@ -54,6 +74,11 @@ export async function save(screen) {
   await screen.press("s");
 }
 
-export async function quit(screen) {
-  await screen.press("q");
+// V shows the character's stats in the message box; Esc skips the rest of
+// the pages and goes back to the fight.
+export async function viewStats(screen) {
+  await screen.press("v");
+  await screen.waitFor("CHARACTER STATS");
+  await screen.press("\x1b");
+  await screen.waitGone("CHARACTER STATS");
 }

@@ -158,6 +158,9 @@ export class Player {
   waitGone(unwanted, timeout = kWait) {
     return waitUntil(() => !this.text().includes(unwanted), () => `${unwanted} gone from the screen:\n${this.text()}`, timeout);
   }
+  waitChange(before, timeout = kWait) {
+    return waitUntil(() => this.text() !== before, () => `a change of the screen:\n${before}`, timeout);
+  }
   waitNotice(word, timeout = kWait) {
     return waitUntil(() => this.notices.find((n) => n.startsWith(`${word}:`)), () => `notice ${word}, got ${this.notices}`, timeout);
   }

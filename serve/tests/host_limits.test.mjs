@@ -1,0 +1,152 @@
+// The host's limits and faults, each against the real host: a full host,
+// the idle timeout, a closed tab, SIGTERM, a second window of the same
+// player, and what a hostile player may send (oversized frames, binary
+// junk, floods of keys, storms of resizes). A game that is put away hands
+// its character off as "QUIT".
+import assert from "node:assert/strict";
+import net from "node:net";
+import { test } from "node:test";
+import * as flow from "./game_flow.mjs";
+import { Player, handedOff, request, signUp, startHost, waitUntil } from "./host_harness.mjs";
+
+const gameEnded = (host, name) =>
+  waitUntil(() => host.log().includes(`game ended for ${name} (`), () => `the end of ${name}'s game in:\n${host.log()}`);
+
+// A player in the fights with a new character.
+async function playerInCombat(host, name) {
+  const cookie = await signUp(host, name, `${name} password`);
+  const player = await Player.open(host, cookie);
+  await flow.newCharacter(player, `${name}Hero`);
+  return { cookie, player };
+}
+
+test("a full host tells the next player so and seats them once a game has ended", async (t) => {
+  const host = await startHost(["--max-games", "1"]);
+  t.after(() => host.stop());
+  const { player: alice } = await playerInCombat(host, "Alice");
+  const bob = await signUp(host, "Bob", "Bob password");
+  const refused = await Player.open(host, bob);
+  await refused.waitNotice("full");
+  assert.equal((await refused.closed).code, 1000);
+  await flow.viewStats(alice);
+  await alice.close();
+  await gameEnded(host, "Alice");
+  const seated = await Player.open(host, bob);
+  t.after(() => seated.drop());
+  await seated.waitFor(flow.kTitle);
+});
+
+test("a game without a key for the idle time is put away and its window told", async (t) => {
+  const host = await startHost(["--idle-seconds", "2"]);
+  t.after(() => host.stop());
+  const { player } = await playerInCombat(host, "Alice");
+  await player.waitNotice("idle");
+  await player.closed;
+  await gameEnded(host, "Alice");
+  assert.ok(handedOff(host, "Alice"));
+  assert.match(host.log(), /game ended for Alice \(exit status 0, hung up\)/);
+});
+
+test("closing the tab hangs the game up and the character is found again", async (t) => {
+  const host = await startHost();
+  t.after(() => host.stop());
+  const { cookie, player } = await playerInCombat(host, "Alice");
+  await player.drop();
+  await gameEnded(host, "Alice");
+  assert.ok(handedOff(host, "Alice"));
+  const again = await Player.open(host, cookie);
+  t.after(() => again.drop());
+  await flow.continueCharacter(again, "AliceHero");
+});
+
+test("SIGTERM hangs every game up, waits for the hand-offs and ends the host", async (t) => {
+  const host = await startHost();
+  t.after(() => host.stop());
+  const { player: alice } = await playerInCombat(host, "Alice");
+  const { player: bob } = await playerInCombat(host, "Bob");
+  host.child.kill("SIGTERM");
+  await alice.waitNotice("stopping");
+  await bob.waitNotice("stopping");
+  assert.deepEqual(await host.exited, { code: 0, signal: null });
+  assert.ok(handedOff(host, "Alice") && handedOff(host, "Bob"));
+  assert.match(host.log(), /game ended for Alice .*hung up/);
+  assert.match(host.log(), /game ended for Bob .*hung up/);
+  assert.match(host.log(), /stopped: every game has ended/);
+});
+
+test("a second window of the same player takes the game over once it is handed off", async (t) => {
+  const host = await startHost();
+  t.after(() => host.stop());
+  const { cookie, player: first } = await playerInCombat(host, "Alice");
+  const second = await Player.open(host, cookie);
+  t.after(() => second.drop());
+  await first.waitNotice("taken");
+  await first.closed;
+  await second.waitNotice("waiting");
+  await flow.continueCharacter(second, "AliceHero");
+  const log = host.log();
+  assert.ok(log.indexOf("game ended for Alice (exit status 0, hung up)") < log.lastIndexOf("game started for Alice"),
+    "the first game ended before the second began");
+  assert.equal(log.match(/game started for Alice/g).length, 2);
+});
+
+// What a hostile player sends ends only their own connection; the other
+// player's game answers its keys throughout.
+test("oversized frames, binary junk and unknown messages close only the sender's connection", async (t) => {
+  const host = await startHost();
+  t.after(() => host.stop());
+  const { player: bystander } = await playerInCombat(host, "Bob");
+  const mallory = await signUp(host, "Mallory", "Mallory password");
+  const messages = [
+    { what: "an oversized frame", send: (p) => p.send(`k${"x".repeat(5000)}`), code: 1009 },
+    { what: "a binary message", send: (p) => p.send(Buffer.from([0x6b, 0xff, 0x00, 0x1b])), code: 1007 },
+    { what: "an unknown kind", send: (p) => p.send("xyz"), code: 1008 },
+    { what: "a size out of bounds", send: (p) => p.send("r0 0"), code: 1008 },
+    { what: "text that is not UTF-8", send: (p) => p.socket._sender.sendFrame(
+      [Buffer.from([0x81, 0x82, 0, 0, 0, 0, 0x6b, 0xff])], () => {}), code: 1007 },
+  ];
+  for (const message of messages) {
+    const player = await Player.open(host, mallory);
+    await player.waitFor(flow.kTitle);
+    message.send(player);
+    const { code } = await player.closed;
+    assert.equal(code, message.code, message.what);
+    await waitUntil(() => host.log().split("game ended for Mallory").length - 1 === messages.indexOf(message) + 1,
+      () => `Mallory's game ended after ${message.what}:\n${host.log()}`);
+    await flow.viewStats(bystander);
+  }
+  // Raw junk on the socket: instead of a request, and after a WebSocket opening.
+  const junk = [Buffer.from("\x00\xff\xfe junk \r\n\r\n"), Buffer.alloc(20000, 0x41), Buffer.from("GET / HTTP/9.9\r\n\r\n")];
+  for (const bytes of junk) {
+    const answer = await new Promise((resolve) => {
+      const socket = net.connect(host.port, "127.0.0.1", () => socket.end(bytes));
+      let text = "";
+      socket.on("data", (chunk) => { text += chunk; });
+      socket.on("close", () => resolve(text));
+      socket.on("error", () => resolve(text));
+    });
+    assert.ok(answer === "" || /^HTTP\/1\.1 4\d\d /.test(answer), `junk answered with ${answer.slice(0, 40)}`);
+  }
+  assert.equal((await request(host, { target: "/" })).status, 200);
+  await flow.viewStats(bystander);
+});
+
+test("a flood of keys and a storm of resizes slow only the player who sends them", async (t) => {
+  const host = await startHost();
+  t.after(() => host.stop());
+  const { player: flooder } = await playerInCombat(host, "Mallory");
+  const { player: bystander } = await playerInCombat(host, "Bob");
+  // 400 KB of keys that are no command, and 2000 resizes, as fast as the socket takes them.
+  for (let i = 0; i < 100; ++i) flooder.press("x".repeat(4000));
+  for (let i = 0; i < 2000; ++i) flooder.send(i % 2 ? "r60 20" : "r120 40");
+  flooder.resize(80, 25);
+  await flow.viewStats(bystander);
+  // Every key reached the flooder's own game in order, and the last size holds.
+  flooder.press("v");
+  await flooder.waitFor("CHARACTER STATS", 60000);
+  flooder.press("\x1b");
+  await flooder.waitGone("CHARACTER STATS");
+  assert.ok(!flooder.text().includes("WINDOW TOO SMALL"));
+  assert.deepEqual(flooder.notices, []);
+  assert.ok(!bystander.text().includes("xxxx"));
+});
