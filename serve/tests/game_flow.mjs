@@ -43,7 +43,7 @@ export async function continueCharacter(screen, name) {
 // The enemy's name in its panel, "" when there is none.
 export async function enemyName(screen) {
   const row = (await screen.text()).split("\n").find((line) => line.includes("╚═╗"));
-  const match = row && /NAME:\s+(.*?)\s*╚═╗/.exec(row);
+  const match = row && /║\s+NAME:\s*(.*?)\s*╚═╗/.exec(row);
   return match ? match[1] : "";
 }
 
