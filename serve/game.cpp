@@ -43,6 +43,12 @@ void Game::readOutput() {
 
 bool Game::sendKeys(std::string_view keys) {
   if (hungUp_ || ended_) return true;
+  // A size held back by the resize interval goes first: keys typed after a
+  // resize are meant for the resized screen (a too-small one drops them).
+  if (wantedSize_) {
+    resizeTimer_.cancel();
+    applySize();
+  }
   pendingKeys_.append(keys);
   writeKeys();
   if (pendingKeys_.size() >= kMaxPendingKeys) {

@@ -1,7 +1,8 @@
 // A running game seen from the host: its terminal's output goes to the
 // player's connection one piece at a time (the next is read only once the
 // last is sent, so a slow browser slows only its own game), keys go in with
-// a bounded queue, and resizes are passed on at most every 50 ms.
+// a bounded queue, and resizes are passed on at most every 50 ms, the last
+// one always, and always before the keys that came after it.
 #pragma once
 
 #include <array>

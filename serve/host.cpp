@@ -11,6 +11,7 @@
 #include "log.h"
 #include "play_connection.h"
 #include "player_name.h"
+#include "sign_in_limits.h"
 
 namespace serve {
 
@@ -20,11 +21,7 @@ using protocol::Notice;
 
 namespace {
 
-// Sign-in: a name gets 10 tries in 10 minutes (a right one clears them),
-// an address 30; an address may make 10 accounts an hour.
-constexpr int kTriesPerName = 10;
-constexpr int kTriesPerAddress = 30;
-constexpr std::chrono::seconds kTriesWindow{10 * 60};
+// An address may make 10 accounts an hour.
 constexpr int kSignUpsPerAddress = 10;
 constexpr std::chrono::seconds kSignUpsWindow{60 * 60};
 constexpr std::size_t kMaxTrackedKeys = 50000;

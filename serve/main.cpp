@@ -12,6 +12,7 @@
 #include "host.h"
 #include "password.h"
 #include "serve_options.h"
+#include "ssh_login.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
   options.host.dataFolder = std::filesystem::absolute(options.host.dataFolder);
   options.host.launcher =
       std::filesystem::absolute(options.launcher ? *options.launcher : ownFolder(argv[0]) / "zuvav");
+  if (options.mode == serve::ServeOptions::Mode::Ssh) {
+    return serve::runSshLogin(options.host.dataFolder, options.host.launcher, options.host.hashCost);
+  }
   try {
     serve::prepareDataFolder(options.host.dataFolder);
     raiseDescriptorLimit();

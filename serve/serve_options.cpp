@@ -76,6 +76,10 @@ bool takeValueOption(const ValueOption& option, const std::vector<std::string>& 
 ServeOptions parseServeOptions(const std::vector<std::string>& arguments) {
   ServeOptions out;
   std::size_t i = 0;
+  if (!arguments.empty() && arguments[0] == "ssh") {
+    out.mode = ServeOptions::Mode::Ssh;
+    i = 1;
+  }
   for (; i < arguments.size() && out.error.empty(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--help" || argument == "-h") {
@@ -101,9 +105,12 @@ ServeOptions parseServeOptions(const std::vector<std::string>& arguments) {
 
 std::string serveHelpText() {
   return R"(Usage: zuvav-serve --data DIR [options]
+       zuvav-serve ssh --data DIR [--zuvav PATH]
 
 Hosts Vornal Keeper for many players: each signs up in a browser with a
 name and a password and plays their own game, kept in DIR/players/NAME.
+The second form is an ssh server's ForceCommand: it asks for the name and
+password on the terminal, then runs the player's game there.
 
 Options:
   --data DIR           the host's data folder: the accounts file and the

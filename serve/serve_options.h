@@ -10,7 +10,7 @@
 namespace serve {
 
 struct ServeOptions {
-  enum class Mode { Web, Help } mode = Mode::Web;
+  enum class Mode { Web, Ssh, Help } mode = Mode::Web;
   HostSettings host;
   std::optional<std::filesystem::path> launcher;  // --zuvav; else beside zuvav-serve
   std::string error;                              // set when the command line is wrong

@@ -58,7 +58,7 @@ export async function fightOnce(screen) {
       continue;
     }
     await screen.press("f");
-    await screen.waitFor(/YOU HIT FOR|YOU MISSED!/);
+    await screen.waitFor(/YOU HIT FOR|YOU MISSED!|YOU KILLED IT!/);
     for (let pages = 0; pages < 10 && (await screen.hasText("PRESS ANY KEY")); ++pages) {
       const before = await screen.text();
       await screen.press(" ");

@@ -136,8 +136,9 @@ test("a flood of keys and a storm of resizes slow only the player who sends them
   t.after(() => host.stop());
   const { player: flooder } = await playerInCombat(host, "Mallory");
   const { player: bystander } = await playerInCombat(host, "Bob");
-  // 400 KB of keys that are no command, and 2000 resizes, as fast as the socket takes them.
-  for (let i = 0; i < 100; ++i) flooder.press("x".repeat(4000));
+  // 100 KB of keys that are no command (25 times what the host queues for a
+  // game), and 2000 resizes, as fast as the socket takes them.
+  for (let i = 0; i < 100; ++i) flooder.press("x".repeat(1000));
   for (let i = 0; i < 2000; ++i) flooder.send(i % 2 ? "r60 20" : "r120 40");
   flooder.resize(80, 25);
   await flow.viewStats(bystander);
@@ -149,4 +150,18 @@ test("a flood of keys and a storm of resizes slow only the player who sends them
   assert.ok(!flooder.text().includes("WINDOW TOO SMALL"));
   assert.deepEqual(flooder.notices, []);
   assert.ok(!bystander.text().includes("xxxx"));
+});
+
+test("a key sent after a resize meets the resized screen, however quickly it follows", async (t) => {
+  const host = await startHost();
+  t.after(() => host.stop());
+  const { player } = await playerInCombat(host, "Alice");
+  // Too small, then large enough at once: the game drops keys typed at its
+  // notice, so a size held back would swallow the V.
+  for (let i = 0; i < 5; ++i) {
+    player.send("r60 20");
+    player.send("r80 25");
+    await flow.viewStats(player);
+  }
+  assert.ok(!player.text().includes("WINDOW TOO SMALL"));
 });

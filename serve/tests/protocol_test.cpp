@@ -9,7 +9,8 @@ namespace {
 TEST(ProtocolTest, KeysPassAsTheyAre) {
   const std::string cases[] = {"a", "\x1b", "\r", "\x03", "\x1b[A", "\xc3\xa9", std::string(4000, 'f')};
   for (const std::string& keys : cases) {
-    const Message message = parse("k" + keys);
+    const std::string text = "k" + keys;  // the keys are a view into the message
+    const Message message = parse(text);
     ASSERT_TRUE(std::holds_alternative<Keys>(message)) << keys;
     EXPECT_EQ(std::get<Keys>(message).bytes, keys);
   }
