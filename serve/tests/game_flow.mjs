@@ -32,9 +32,12 @@ export async function newCharacter(screen, name) {
   await intoCommandLoop(screen);
 }
 
-// From the title back to the fights with the character kept from before.
+// From the title back to the fights with the character kept from before:
+// the start menu's C (or Enter) continues.
 export async function continueCharacter(screen, name) {
   await pastTitle(screen);
+  await screen.waitFor("(C) CONTINUE");
+  await screen.press("c");
   await screen.waitFor(kCombat);
   await screen.waitFor(`NAME:  ${name}`);
   await intoCommandLoop(screen);
