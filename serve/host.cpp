@@ -175,8 +175,8 @@ void Host::signUp(const Form& form, const std::string& address, Replier reply) {
   if (name == nullptr || secret == nullptr) return reply(refused(400, "A name and a password, please."));
   const std::optional<PlayerName> checked = checkPlayerName(*name);
   if (!checked) {
-    return reply(refused(400, "That name cannot be used: 1 to 20 letters, digits, blanks or signs, without "
-                              "slashes or a double quote, and not starting with a dot."));
+    return reply(refused(400, "That name cannot be used: 1 to 20 letters, digits, blanks or signs (but no slash, "
+                              "backslash, double quote or question mark), not starting with a dot."));
   }
   if (!acceptablePassword(*secret)) {
     return reply(refused(400, "The password needs 8 to 128 characters, none of them control characters."));

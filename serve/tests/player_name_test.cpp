@@ -27,7 +27,7 @@ TEST_P(PlayerNameTest, FollowsTheRules) {
 INSTANTIATE_TEST_SUITE_P(Names, PlayerNameTest,
                          testing::Values(NameCase{"Alice", "Alice"}, NameCase{"  Sir Bob  ", "Sir Bob"},
                                          NameCase{"x", "x"}, NameCase{"12345678901234567890", "12345678901234567890"},
-                                         NameCase{"a-b_c!~*?:", "a-b_c!~*?:"}, NameCase{"-rf", "-rf"},
+                                         NameCase{"a-b_c!~*:", "a-b_c!~*:"}, NameCase{"-rf", "-rf"}, NameCase{"who?", nullptr},
                                          NameCase{"a.b", "a.b"}, NameCase{"..a", nullptr}, NameCase{"", nullptr},
                                          NameCase{"   ", nullptr}, NameCase{"123456789012345678901", nullptr},
                                          NameCase{".", nullptr}, NameCase{"..", nullptr}, NameCase{" ..", nullptr},
