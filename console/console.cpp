@@ -1,6 +1,9 @@
 // The console services, on top of the screen model and a backend.
 #include "console.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "number_text.h"
 #include "text.h"
 
@@ -42,7 +45,20 @@ void Console::writeText(std::string_view text, bool lineEnd) {
   screen_.writeText(text, lineEnd);
 }
 
-void Console::writeNumber(float x, bool lineEnd) { writeText(screenForm(x), lineEnd); }
+std::string_view Console::numberText(float x) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  NumberText& slot = numberTexts_[(bits * 2654435761u) >> 26];  // 64 slots
+  if (slot.length == 0 || slot.bits != bits) {
+    const std::string text = screenForm(x);  // at most 14 characters
+    slot.bits = bits;
+    slot.length = static_cast<std::uint8_t>(std::min(text.size(), slot.text.size()));
+    std::memcpy(slot.text.data(), text.data(), slot.length);
+  }
+  return {slot.text.data(), slot.length};
+}
+
+void Console::writeNumber(float x, bool lineEnd) { writeText(numberText(x), lineEnd); }
 
 char Console::readKey() {
   if (hold_ == Hold::Lent) takeScreen();

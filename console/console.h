@@ -3,6 +3,8 @@
 // these operations and never talks to a terminal itself.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,11 +64,21 @@ class Console {
 
   void takeScreen();
   void giveBackForLoan();
+  std::string_view numberText(float x);
 
   Backend& backend_;
   Screen screen_;
   std::unique_ptr<RandomSource> random_;
   Hold hold_ = Hold::NotYet;
+  // The screen form of numbers written before, found by their bits: the
+  // panels write the same twenty numbers before every key, and a number
+  // that has not changed is not formatted again.
+  struct NumberText {
+    std::uint32_t bits = 0;
+    std::uint8_t length = 0;  // 0: the slot is empty
+    std::array<char, 15> text{};
+  };
+  std::array<NumberText, 64> numberTexts_{};
 };
 
 }  // namespace console

@@ -1,14 +1,18 @@
 // The painter: given the screen model and what the terminal shows, the
 // bytes that bring the terminal up to date. Pure: it knows the terminal only
-// by a few strings of its terminfo entry and writes nothing itself, so its
+// by the strings of its terminfo entry and writes nothing itself, so its
 // output is tested byte for byte without a terminal.
 //
-// What it sends, the way termbox does: only the cells that look different
-// from what the terminal shows, the cursor moved only where the next changed
-// cell is not the next one along (a short gap is written over instead when
-// that is shorter), a colour only when it changes, and nothing at all when
-// no cell changed. The first frame after forget() is a clear in black and
-// every cell that is not a blank.
+// What it sends: only the rows changed since the last update are compared,
+// and of each the cells that look different from what the terminal shows.
+// Each such row is planned for the fewest bytes: every changed cell written,
+// or a run of one ASCII character repeated (rep), or blanks erased (ech, el, where
+// erasing gives the black background); unchanged cells between are written
+// over where that is shorter than a move; the moves are the shortest the
+// terminal offers (cup, hpa, vpa, the relative moves, a carriage return, a
+// line feed where it does not return); a colour only when it changes; and
+// nothing at all when no cell changed. The first frame after forget() is a
+// clear in black and every cell that is not a blank.
 #pragma once
 
 #include <array>
@@ -22,7 +26,7 @@ namespace console {
 
 // What the painter needs to know of a terminal, as its terminfo entry gives
 // it. Strings with parameters are kept in terminfo's language and expanded
-// here (terminfo_format.h).
+// here (terminfo_format.h). An empty string: the terminal has none.
 struct TerminalStrings {
   std::string cursorAddress;    // cup: row and column, counted from 0
   std::string foreground;       // setaf: a colour number; empty without colours
@@ -30,9 +34,26 @@ struct TerminalStrings {
   std::string bold;             // bold
   std::string normal;           // sgr0: every attribute off
   std::string clear;            // clear: all blank, the cursor at the top left
+  std::string home;             // home: to the top left
+  std::string columnAddress;    // hpa: to a column of the row, from 0
+  std::string rowAddress;       // vpa: to a row, the column kept, from 0
+  std::string forward;          // cuf: right by a number of cells
+  std::string forward1;         // cuf1: right by one
+  std::string back;             // cub
+  std::string back1;            // cub1 (a backspace)
+  std::string down;             // cud
+  std::string down1;            // cud1 (a line feed on most)
+  std::string carriageReturn;   // cr: to the first column
+  std::string eraseCharacters;  // ech: blanks a number of cells from the cursor, which stays
+  std::string eraseLine;        // el: blanks the row from the cursor to its end
+  std::string repeat;           // rep: a character and how often in all
   int colors = 0;               // colors: how many; 0 for a terminal without colours
   bool autoMargins = false;     // am: writing the last column wraps
   bool newlineGlitch = false;   // xenl: the wrap waits for the next character
+  bool backColorErase = false;  // bce: erased cells take the background in force
+  // Not from terminfo but from the terminal's modes: a line feed sent also
+  // returns to the first column (onlcr), so it is no move down.
+  bool lineFeedReturns = false;
 };
 
 // How one of the game's 16 colours shows on a terminal: a terminal colour
@@ -66,19 +87,57 @@ class ShownScreen {
   }
   // Every cell was sent: what was recorded is what the terminal shows.
   void settle() { known_ = true; }
+  // Whether `wanted` looks different from what the cell shows (every cell
+  // does while nothing is known).
+  bool differs(int row, int column, const Cell& wanted) const {
+    return !known_ || !looksSame(cell(row, column), wanted, showColors_);
+  }
+  // The cell is sent now: it shows `wanted`.
+  void show(int row, int column, const Cell& wanted) { cell(row, column) = wanted; }
   // Whether `wanted` looks different from what the cell shows; if so it is
   // recorded as shown, since the caller sends it now.
   bool takeIfDifferent(int row, int column, const Cell& wanted) {
-    Cell& shown = cells_[static_cast<std::size_t>((row - 1) * Screen::kColumns + (column - 1))];
-    if (known_ && looksSame(shown, wanted, showColors_)) return false;
-    shown = wanted;
+    if (!differs(row, column, wanted)) return false;
+    show(row, column, wanted);
     return true;
   }
 
  private:
+  Cell& cell(int row, int column) { return cells_[static_cast<std::size_t>((row - 1) * Screen::kColumns + (column - 1))]; }
+  const Cell& cell(int row, int column) const {
+    return cells_[static_cast<std::size_t>((row - 1) * Screen::kColumns + (column - 1))];
+  }
+
   std::array<Cell, Screen::kColumns * Screen::kMaxRows> cells_{};
   bool known_ = false;
   bool showColors_;
+};
+
+// A terminfo string with one number: for the usual forms ("ESC [ n C",
+// "ESC [ %i n G") formatted directly, without the expander, and with the
+// number left out where it is ECMA-48's default of 1.
+class NumberedString {
+ public:
+  NumberedString() = default;
+  // `parameters` is how the number is passed: 1 as the only parameter, 2 as
+  // the second (rep's count, behind the character).
+  NumberedString(std::string_view capability, int parameter);
+  bool present() const { return present_; }
+  // The bytes of the string for n, and their count.
+  void append(std::string& out, int n) const;
+  int cost(int n) const;
+
+ private:
+  int shownNumber(int n) const { return n + offset_; }
+  bool present_ = false;
+  bool direct_ = false;    // prefix, the number (plus offset_), suffix
+  bool ecma_ = false;      // "ESC [" ... one final byte: 1 may be left out
+  std::string capability_;  // the generic form, expanded each time
+  mutable std::string scratch_;
+  int parameter_ = 1;
+  std::string prefix_;
+  std::string suffix_;
+  int offset_ = 0;
 };
 
 class Painter {
@@ -105,33 +164,92 @@ class Painter {
   std::string_view handOver();
 
  private:
-  void moveTo(const Screen& screen, int row, int column);
-  void cursorAddress(int row, int column);
+  static constexpr int kColors = 16;
+  static constexpr int kUnknown = -1;     // the cursor's row, column or the colour is not known
+  static constexpr int kPendingWrap = 0;  // behind the last column: the next character wraps
+  static constexpr std::size_t kPlanColumns = Screen::kColumns + 2;
+
+  // How a row's plan reached a column with a colour in force (or its end):
+  // from the state at column `from` with `fromColor`, by `op`.
+  enum class Op : std::uint8_t { None, Arrive, WrapIn, WrapInRepeat, Write, Repeat, Erase, Skip };
+  struct Step {
+    int cost = 0;
+    std::int16_t from = 0;
+    std::int8_t fromColor = 0;
+    Op op = Op::None;
+    std::int16_t arg = 0;  // Arrive: the column; Repeat: the cells; Erase: the cells, 0 for the rest of the row
+  };
+  struct PlannedStep {
+    Step step;
+    int to = 0;  // the column it leads to; past the row for its end
+  };
+
+  void paintRow(const Screen& screen, int row, int rows, int columns);
+  void planRow(const Screen& screen, int row, int first, int last, int lastWritable);
+  void writeFrom(const Screen& screen, int row, int column, int color, int cost, bool wrapIn, int lastWritable);
+  void eraseFrom(int row, int column, int color, int cost);
+  void relax(int column, int color, int cost, int from, int fromColor, Op op, int arg);
+  void finish(int cost, int from, int fromColor, Op op, int arg);
+  void sendPlan(const Screen& screen, int row);
+  void wroteCells(int row, int column);
+
+  int colorCost(int from, int to) const {
+    return colorCosts_[static_cast<std::size_t>(from + 1)][static_cast<std::size_t>(to)];
+  }
   void paintColor(int color);
+  int cursorAddressCost(int row, int column) const;
+  void cursorAddress(int row, int column);
+  int horizontalMove(int row, int from, int to, bool send);
+  int horizontalCost(int row, int from, int to) { return horizontalMove(row, from, to, false); }
+  int verticalMove(int from, int to, bool send);
+  int move(int row, int column, bool send);
+  int moveCost(int row, int column);
+  void moveTo(int row, int column);
 
   // Expanded strings.
   std::string cursorAddress_;
   bool ansiCursorAddress_ = false;  // "ESC [ row ; column H", formatted without the expander
-  std::array<std::string, 16> colors_;  // the foreground of each of the game's colours
-  std::array<bool, 16> bold_{};         // whether each colour is shown bold
-  std::string black_;                   // the background
+  std::string home_;
+  NumberedString columnAddress_, rowAddress_, forward_, back_, down_, eraseCharacters_, repeat_;
+  std::string forward1_, back1_, down1_, carriageReturn_, eraseLine_;
+  std::array<std::string, kColors> colors_;  // the foreground of each of the game's colours
+  std::array<bool, kColors> bold_{};         // whether each colour is shown bold
+  std::array<std::array<int, kColors>, kColors + 1> colorCosts_{};  // bytes from a colour (or none) to another
+  std::string black_;                        // the background
   std::string boldOn_;
   std::string normal_;
   std::string clear_;
-  bool lastCellScrolls_ = false;
+  bool autoMargins_ = false;
+  bool newlineGlitch_ = false;
+  bool canErase_ = false;  // an erased cell shows the game's blank
   bool showColors_;
   bool works_ = false;
 
   ShownScreen shown_;
   std::uint64_t shownRevision_ = 0;  // the screen's revision when it was last painted
   // The bytes of one update, and where the terminal's cursor and colour
-  // stand (-1: not known).
+  // stand.
   std::string out_;
-  std::string jump_;
-  int row_ = -1;
-  int column_ = -1;
-  int color_ = -1;
+  mutable std::string scratch_;
+  int rows_ = 0;
+  int columns_ = 0;
+  int row_ = kUnknown;
+  int column_ = kUnknown;
+  int color_ = kUnknown;
   bool boldShown_ = false;
+
+  // The plan of one row: the cheapest way found to each column with each
+  // colour in force (+1: index 0 is no colour known), and to the row's end.
+  std::array<std::array<Step, kColors + 1>, kPlanColumns> plan_{};
+  Step done_;
+  std::array<bool, kPlanColumns> changed_{};
+  std::array<std::uint8_t, kPlanColumns> nextChanged_{};       // the first changed cell from here, 0 for none
+  std::array<std::uint8_t, kPlanColumns> sameRun_{};           // the cells from here alike for a repeat
+  std::array<std::uint8_t, kPlanColumns> lastChangedBlank_{};  // the last changed cell of the blanks from here
+  std::array<bool, kPlanColumns> blankToEnd_{};                // only blanks from here to the row's end
+  std::array<std::int8_t, kColors + 1> liveColors_{};          // the colours a plan can have in force
+  int liveCount_ = 0;
+  std::array<PlannedStep, 2 * kPlanColumns> steps_{};
 };
 
 }  // namespace console

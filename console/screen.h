@@ -46,13 +46,18 @@ class Screen {
   std::string rowText(int row) const;
   // The characters of columns first to last of a row as UTF-8.
   std::string text(int row, int first, int last) const;
-  // Bumped by every change of a cell, so a display can tell when there is nothing to show.
+  // Bumped by every write that changes a cell, so a display can tell when
+  // there is nothing to show.
   std::uint64_t revision() const { return revision_; }
+  // The revision of the last change to a row (1-based): a display compares
+  // only the rows changed since the revision it last showed.
+  std::uint64_t rowRevision(int row) const { return rowRevisions_[static_cast<std::size_t>(row - 1)]; }
 
  private:
   static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
 
   std::array<Cell, kColumns * kMaxRows> cells_{};
+  std::array<std::uint64_t, kMaxRows> rowRevisions_{};
   int rows_ = 25;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;

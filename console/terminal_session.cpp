@@ -33,6 +33,7 @@
 #include <langinfo.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "signals.h"
@@ -80,8 +81,26 @@ TerminalStrings readTerminalStrings(int colors) {
   strings.bold = capability("bold");
   strings.normal = capability("sgr0");
   strings.clear = capability("clear");
+  strings.home = capability("home");
+  strings.columnAddress = capability("hpa");
+  strings.rowAddress = capability("vpa");
+  strings.forward = capability("cuf");
+  strings.forward1 = capability("cuf1");
+  strings.back = capability("cub");
+  strings.back1 = capability("cub1");
+  strings.down = capability("cud");
+  strings.down1 = capability("cud1");
+  strings.carriageReturn = capability("cr");
+  strings.eraseCharacters = capability("ech");
+  strings.eraseLine = capability("el");
+  strings.repeat = capability("rep");
   strings.autoMargins = tigetflag("am") > 0;
   strings.newlineGlitch = tigetflag("xenl") > 0;
+  strings.backColorErase = tigetflag("bce") > 0;
+  // Curses' modes are set by now: whether a line feed also returns.
+  termios modes{};
+  strings.lineFeedReturns = ::tcgetattr(STDOUT_FILENO, &modes) != 0 ||
+                            ((modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0);
   return strings;
 }
 

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "console/tests/small_terminal.h"
 #include "console/tests/terminals.h"
 
 namespace console {
@@ -43,6 +46,16 @@ void sceneUpdated(Screen& s) {
   write(s, 10, 32, 12, "r");  // the O between them unchanged
   write(s, 12, 1, 7, "A");
   write(s, 12, 3, 7, "C");  // the b between them in another colour
+}
+
+// A message box of text between frame lines, as the game's lower half.
+void sceneLong(Screen& s) {
+  for (int row = 16; row <= 19; ++row) {
+    write(s, row, 43, 7, "\xBA");
+    write(s, row, 77, 7, "\xBA");
+  }
+  write(s, 16, 47, 12, "ENEMY HIT FOR 1234");
+  write(s, 17, 47, 12, "YOU ARE FIGHTING A GOBLIN KING");
 }
 
 // Cells changed and changed back, and blanks given another colour: the
@@ -84,20 +97,19 @@ TEST(Painter, SendsExactlyTheBytesOfEachChange) {
   const std::vector<PaintCase> cases = {
       {"the first frame: a black clear and every drawn cell", testing_terminals::xterm256(), nullptr, scene,
        "\x1b[40m"       // black background
-       "\x1b[H\x1b[2J"  // clear
-       "\x1b[2;3H"      // to row 2, column 3
+       "\x1b[H\x1b[2J"  // clear: the cursor at the top left
+       "\n"             // a row down, the column kept
+       "  "             // two blanks written over: shorter than a move to column 3
        "\x1b[93m"       // colour 14, yellow
        "HELLO"
-       "\x1b[4;1H"  // to row 4, column 1
-       "\x1b[96m"   // colour 11, light cyan
-       "\xE2\x95\x90"  // ═ U+2550
-       "\xE2\x95\x90"
-       "\xE2\x95\x90"
-       "\x1b[10;30H"  // to row 10, column 30
-       "\x1b[91m"     // colour 12, light red
+       "\n\n\r"        // to row 4, column 1
+       "\x1b[96m"       // colour 11, light cyan
+       "\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90"  // ═ U+2550
+       "\x1b[10;30H"    // to row 10, column 30
+       "\x1b[91m"       // colour 12, light red
        "WORLD"
-       "\x1b[12;1H"  // to row 12, column 1
-       "\x1b[37m"    // colour 7, light grey
+       "\n\n\r"  // to row 12, column 1
+       "\x1b[37m"  // colour 7, light grey
        "a"
        "\x1b[94m"  // colour 9, light blue
        "b"
@@ -105,21 +117,21 @@ TEST(Painter, SendsExactlyTheBytesOfEachChange) {
        "c"},
       {"an update: only the changed cells, with the fewest moves and colours", testing_terminals::xterm256(), scene,
        sceneUpdated,
-       "\x1b[2;8H"  // to row 2, column 8
-       "\x1b[92m"   // colour 10, light green
+       "\x1b[2;8H"     // to row 2, column 8
+       "\x1b[92m"      // colour 10, light green
        "\xE2\x95\x90"  // ═ U+2550
        "!"             // the next cell along: no move, same colour
-       "\x1b[2;20H"    // ten blanks are longer than the move
+       "\x1b[20G"      // ten blanks are longer than the move along the row
        "#"
        "\x1b[10;30H"  // to row 10, column 30
        "\x1b[91m"     // colour 12, light red
        "w"
        "O"  // the unchanged cell in the colour in force, shorter than a move
        "r"
-       "\x1b[12;1H"  // to row 12, column 1
-       "\x1b[37m"    // colour 7, light grey
+       "\n\n\r"    // to row 12, column 1
+       "\x1b[37m"  // colour 7, light grey
        "A"
-       "\x1b[12;3H"  // the b between would need another colour: a move
+       "\x1b[C"  // the b between would need another colour: a move right
        "C"},
       {"nothing for a screen unchanged", testing_terminals::xterm256(), scene, [](Screen&) {}, ""},
       {"nothing for cells changed back and blanks in another colour", testing_terminals::xterm256(), scene,
@@ -135,12 +147,53 @@ TEST(Painter, SendsExactlyTheBytesOfEachChange) {
          write(s, 12, 8, 12, "y");  // the blanks between are light grey, the colour in force light red
        },
        " \x1b[91mx  y"},  // the cursor stands behind the c
-      {"a gap as long as the move: the move", testing_terminals::xterm256(), scene,
+      {"a gap longer than the move: the move", testing_terminals::xterm256(), scene,
        [](Screen& s) {
          write(s, 2, 1, 14, "*");
-         write(s, 2, 9, 14, "*");  // seven cells lie between, the move takes six bytes
+         write(s, 2, 9, 14, "*");  // seven cells lie between, the move takes four bytes
        },
-       "\x1b[2;1H\x1b[93m*\x1b[2;9H*"},
+       "\x1b[2H\x1b[93m*\x1b[9G*"},  // the address leaves out column 1
+      {"a run of one character repeated", testing_terminals::xterm256(), nullptr,
+       [](Screen& s) { write(s, 5, 3, 7, std::string(30, '*')); },
+       "\x1b[40m\x1b[H\x1b[2J\x1b[5;3H\x1b[37m*\x1b[29b"},
+      {"no repeat on a terminal without it", testing_terminals::screen256(), nullptr,
+       [](Screen& s) { write(s, 5, 3, 7, "*****"); },
+       "\x1b[40m\x1b[H\x1b[J\x1b[5;3H\x1b[37m*****"},
+      {"no repeat of a character beyond ASCII, which rep cannot name", testing_terminals::xterm256(), nullptr,
+       [](Screen& s) { write(s, 5, 3, 7, "\xCD\xCD\xCD\xCD"); },
+       "\x1b[40m\x1b[H\x1b[2J\x1b[5;3H\x1b[37m\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90"},
+      {"blanks between text erased, the cursor moved on behind them", testing_terminals::xterm256(), sceneLong,
+       [](Screen& s) {
+         write(s, 16, 46, 12, std::string(29, ' '));
+         write(s, 17, 46, 12, std::string(29, ' '));
+       },
+       "\x1b[16;47H\x1b[18X\n\x1b[28X"},  // the cursor stays where an erase starts
+      {"the rest of a row erased", testing_terminals::xterm256(), sceneLong,
+       [](Screen& s) { write(s, 16, 47, 12, std::string(34, ' ')); }, "\x1b[16;47H\x1b[K"},
+      {"no erase where it would not give the black background", testing_terminals::screen256(), sceneLong,
+       [](Screen& s) { write(s, 17, 74, 12, "   "); }, "\x1b[17;74H   "},
+      {"blanks written where the terminal has no erase", testing_terminals::addressOnly(), sceneLong,
+       [](Screen& s) { write(s, 17, 60, 12, "     "); }, "\x1b[17;60H     "},
+      {"moves down, back and forward by their own strings", testing_terminals::xterm256(), sceneLong,
+       [](Screen& s) {
+         write(s, 16, 70, 14, "^");
+         write(s, 17, 70, 14, "?");  // a row down, a cell back
+         write(s, 17, 74, 14, "!");  // three cells on
+         write(s, 19, 70, 14, "v");  // two rows down, five back
+       },
+       "\x1b[16;70H\x1b[93m^\n\b?\x1b[3C!\n\n\x1b[5Dv"},
+      {"a line feed that returns is no move down", [] {
+         TerminalStrings t = testing_terminals::xterm256();
+         t.lineFeedReturns = true;
+         return t;
+       }(), sceneLong, [](Screen& s) { write(s, 17, 60, 14, "a"); write(s, 18, 60, 14, "b"); },
+       "\x1b[17;60H\x1b[93ma\x1b[B\b" "b"},
+      {"every move an address on a terminal with nothing else", testing_terminals::addressOnly(), sceneLong,
+       [](Screen& s) { write(s, 17, 60, 14, "a"); write(s, 18, 60, 14, "b"); write(s, 18, 1, 14, "c"); },
+       "\x1b[17;60H\x1b[93ma\x1b[18Hc\x1b[18;60Hb"},  // ESC [ 18 H: the column of 1 left out
+      {"a write into the last column wraps into the next row", testing_terminals::xterm256(), nullptr,
+       [](Screen& s) { write(s, 3, 78, 7, "abc"); write(s, 4, 1, 7, "d"); },
+       "\x1b[40m\x1b[H\x1b[2J\x1b[3;78H\x1b[37mabcd"},
       {"bold for the bright half on eight colours, and normal again after it", testing_terminals::xterm8(), nullptr,
        [](Screen& s) {
          write(s, 1, 1, 14, "Y");
@@ -148,19 +201,22 @@ TEST(Painter, SendsExactlyTheBytesOfEachChange) {
          write(s, 1, 3, 12, "R");
        },
        "\x1b[40m\x1b[H\x1b[2J"
-       "\x1b[1;1H"
-       "\x1b[1m\x1b[33mY"                    // yellow: bold brown
-       "\x1b(B\x1b[m\x1b[40m\x1b[33mb"       // brown: bold off takes every attribute, the black background again
-       "\x1b[1m\x1b[31mR"                    // light red: bold red
-       "\x1b(B\x1b[m\x1b[40m"},              // the update leaves the attributes normal
+       "\x1b[1m\x1b[33mY"                // yellow: bold brown; the cursor stands at the top left already
+       "\x1b(B\x1b[m\x1b[40m\x1b[33mb"   // brown: bold off takes every attribute, the black background again
+       "\x1b[1m\x1b[31mR"                // light red: bold red
+       "\x1b(B\x1b[m\x1b[40m"},          // the update leaves the attributes normal
       {"no colours: the padding left out, the bright half bold", testing_terminals::vt100(), nullptr,
        [](Screen& s) {
          write(s, 3, 5, 15, "W");
          write(s, 3, 6, 7, "g");
        },
        "\x1b[H\x1b[J\x1b[3;5H\x1b[1mW\x1b[m\x0fg"},
-      {"a cursor address of another form, expanded from terminfo", testing_terminals::vt52Like(), scene,
-       [](Screen& s) { write(s, 10, 40, 12, "Z"); }, "\x1bY)G\x1b[91mZ"},
+      {"strings of another form, expanded from terminfo", testing_terminals::vt52Like(), scene,
+       [](Screen& s) {
+         write(s, 10, 40, 12, "Z");
+         write(s, 10, 60, 12, "z");
+       },
+       "\x1bY)G\x1b[91mZ\x1bX[z"},
       {"the last cell of a terminal that scrolls there is never written", testing_terminals::vt52Like(), nullptr,
        [](Screen& s) { write(s, 25, 79, 7, "yz"); }, "\x1b[40m\x1b[H\x1b[2J\x1bY8n\x1b[37my"},
       {"rows beyond the terminal's are not sent", testing_terminals::xterm256(), nullptr,
@@ -168,11 +224,63 @@ TEST(Painter, SendsExactlyTheBytesOfEachChange) {
          write(s, 24, 1, 7, "in");
          write(s, 26, 1, 7, "out");
        },
-       "\x1b[40m\x1b[H\x1b[2J\x1b[24;1H\x1b[37min", true, "1", 24},
+       "\x1b[40m\x1b[H\x1b[2J\x1b[24H\x1b[37min", true, "1", 24},
   };
   for (const PaintCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(visible(painted(c)), visible(c.expected));
+  }
+}
+
+// Screens changed at random, the way the game changes them (texts in a few
+// colours, runs of a box character, blanked fields, whole rows), sent to
+// each test terminal and read back by a small terminal: after every update
+// it must show the screen model, and sending it all anew must give no byte
+// more than the update in place of the whole frame.
+TEST(Painter, EveryUpdateLeavesTheTerminalShowingTheScreen) {
+  struct Terminal {
+    const char* name;
+    TerminalStrings strings;
+    bool vt52 = false;
+    bool showColors = true;
+  };
+  const std::vector<Terminal> terminals = {
+      {"xterm-256color", testing_terminals::xterm256()},
+      {"xterm with eight colours", testing_terminals::xterm8()},
+      {"screen", testing_terminals::screen256()},
+      {"addresses only", testing_terminals::addressOnly()},
+      {"vt100", testing_terminals::vt100()},
+      {"vt52-like", testing_terminals::vt52Like(), true},
+      {"xterm without colours shown", testing_terminals::xterm256(), false, false},
+  };
+  constexpr std::array<int, 7> kColours = {7, 9, 10, 11, 12, 14, 15};
+  for (const Terminal& t : terminals) {
+    SCOPED_TRACE(t.name);
+    Painter painter(t.strings, t.showColors);
+    testing_terminals::SmallTerminal terminal(25, t.strings, t.vt52);
+    Screen screen;
+    std::uint32_t state = 12345;
+    const auto draw = [&state](int n) {
+      state = state * 1103515245u + 12345u;
+      return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+    };
+    for (int update = 0; update < 300; ++update) {
+      for (int change = draw(4); change >= 0; --change) {
+        const int row = 1 + draw(25);
+        const int column = 1 + draw(80);
+        const int color = kColours[static_cast<std::size_t>(draw(7))];
+        const int length = 1 + draw(update % 50 == 0 ? 80 : 12);
+        switch (draw(4)) {
+          case 0: write(screen, row, column, color, std::string(static_cast<std::size_t>(length), '\xCD')); break;
+          case 1: write(screen, row, column, color, std::string(static_cast<std::size_t>(length), ' ')); break;
+          case 2: write(screen, row, column, color, std::to_string(draw(100000))); break;
+          default: write(screen, row, column, color, "HIT FOR\x01"); break;
+        }
+      }
+      const std::string error = terminal.feed(painter.update(screen, 25, 80));
+      ASSERT_EQ(error, "") << "update " << update;
+      ASSERT_EQ(terminal.mismatch(screen, t.showColors), "") << "update " << update;
+    }
   }
 }
 

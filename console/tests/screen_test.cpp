@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "console/headless.h"
+#include "console/number_text.h"
 #include "console/screen.h"
 #include "tests/support/screen_text.h"
 
@@ -115,6 +116,33 @@ TEST(Console, LendingBeforeTheFirstTakeReleasesNothing) {
   EXPECT_EQ(backend.plainOutput(), "") << "after a loan text never goes out as a plain line";
 }
 
+// What a display relies on to compare only the rows that changed.
+TEST(Screen, AWriteThatChangesACellMovesItsRowsRevisionAndNoOther) {
+  console::Screen screen;
+  screen.moveCursor(3, 10);
+  screen.writeText("HP", false);
+  const std::uint64_t written = screen.revision();
+  EXPECT_EQ(screen.rowRevision(3), written);
+  EXPECT_LT(screen.rowRevision(2), written);
+  EXPECT_LT(screen.rowRevision(4), written);
+
+  screen.moveCursor(3, 10);
+  screen.writeText("HP", false);  // the same text over itself
+  screen.moveCursor(3, 70);
+  screen.writeText("", false);
+  EXPECT_EQ(screen.revision(), written);
+  EXPECT_EQ(screen.rowRevision(3), written);
+
+  screen.setColor(12);
+  screen.moveCursor(3, 10);
+  screen.writeText("H", false);  // another colour is a change
+  EXPECT_GT(screen.rowRevision(3), written);
+
+  const std::uint64_t before = screen.revision();
+  screen.clear();
+  for (int row = 1; row <= console::Screen::kMaxRows; ++row) EXPECT_GT(screen.rowRevision(row), before) << row;
+}
+
 TEST(Console, KeysInOrderThenInputClosed) {
   console::Headless backend("a\rb");
   console::Console out(backend);
@@ -131,6 +159,24 @@ TEST(Console, WriteNumberUsesTheScreenForm) {
   out.writeNumber(-12);
   out.writeText("|");
   EXPECT_EQ(trimmedRow(out.screen(), 1), "-12 |");
+}
+
+// Numbers written before are not formatted again; each must still show as
+// its own, also where two share the place they are kept in.
+TEST(Console, NumbersWrittenAgainShowTheirOwnText) {
+  console::Headless backend;
+  console::Console out(backend);
+  out.clearScreen();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < 300; ++i) {
+      const float x = pass == 0 ? static_cast<float>(i) * 1.5f : static_cast<float>(299 - i) * 1.5f;
+      const std::string expected = console::screenForm(x) + "|";
+      out.moveCursor(1, 1);
+      out.writeNumber(x);
+      out.writeText("|");
+      EXPECT_EQ(out.screen().text(1, 1, static_cast<int>(expected.size())), expected) << x;
+    }
+  }
 }
 
 }  // namespace

@@ -18,9 +18,23 @@ inline TerminalStrings xterm256() {
   t.bold = "\x1b[1m";
   t.normal = "\x1b(B\x1b[m";
   t.clear = "\x1b[H\x1b[2J";
+  t.home = "\x1b[H";
+  t.columnAddress = "\x1b[%i%p1%dG";
+  t.rowAddress = "\x1b[%i%p1%dd";
+  t.forward = "\x1b[%p1%dC";
+  t.forward1 = "\x1b[C";
+  t.back = "\x1b[%p1%dD";
+  t.back1 = "\b";
+  t.down = "\x1b[%p1%dB";
+  t.down1 = "\n";
+  t.carriageReturn = "\r";
+  t.eraseCharacters = "\x1b[%p1%dX";
+  t.eraseLine = "\x1b[K";
+  t.repeat = "%p1%c\x1b[%p2%{1}%-%db";
   t.colors = 256;
   t.autoMargins = true;
   t.newlineGlitch = true;
+  t.backColorErase = true;
   return t;
 }
 
@@ -30,6 +44,38 @@ inline TerminalStrings xterm8() {
   t.foreground = "\x1b[3%p1%dm";
   t.background = "\x1b[4%p1%dm";
   t.colors = 8;
+  return t;
+}
+
+// screen and tmux: no repeat, no erase of characters, and erasing gives the
+// default background, not the one in force (no bce); the line up is a
+// reverse index.
+inline TerminalStrings screen256() {
+  TerminalStrings t = xterm256();
+  t.normal = "\x1b[m\x0f";
+  t.clear = "\x1b[H\x1b[J";
+  t.eraseCharacters.clear();
+  t.repeat.clear();
+  t.backColorErase = false;
+  return t;
+}
+
+// Only the address of the cursor and no relative move: every jump is one.
+inline TerminalStrings addressOnly() {
+  TerminalStrings t = xterm256();
+  t.home.clear();
+  t.columnAddress.clear();
+  t.rowAddress.clear();
+  t.forward.clear();
+  t.forward1.clear();
+  t.back.clear();
+  t.back1.clear();
+  t.down.clear();
+  t.down1.clear();
+  t.carriageReturn.clear();
+  t.eraseCharacters.clear();
+  t.eraseLine.clear();
+  t.repeat.clear();
   return t;
 }
 
@@ -45,12 +91,13 @@ inline TerminalStrings vt100() {
   return t;
 }
 
-// A terminal whose cursor address is not the ANSI one: row and column as
-// characters from the blank on, as the VT52 has it. No newline glitch, so
-// the last cell of the screen scrolls it.
+// A terminal whose strings are not the ANSI ones: row and column as
+// characters from the blank on, as the VT52 has it, and moves of the same
+// kind. No newline glitch, so the last cell of the screen scrolls it.
 inline TerminalStrings vt52Like() {
-  TerminalStrings t = xterm256();
+  TerminalStrings t = addressOnly();
   t.cursorAddress = "\x1bY%p1%' '%+%c%p2%' '%+%c";
+  t.columnAddress = "\x1bX%p1%' '%+%c";
   t.newlineGlitch = false;
   return t;
 }
