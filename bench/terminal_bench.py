@@ -46,6 +46,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True  # no cache folder in the source tree
+import least  # noqa: E402
 import vt  # noqa: E402
 
 ROWS, COLS = 25, 80
@@ -60,20 +61,21 @@ def items(*values):
 
 
 def write_hand_off(folder, max_attack, enemy_misses=False):
-    """A level-1 warrior with HP to last any run; the launcher's three files."""
+    """A level-1 sorcerer (so that the spell pages come up) with HP to last
+    any run; the launcher's three files."""
     switches = ["ON" if enemy_misses else "OFF"] + ["OFF"] * 10
     files = {
         "VORNAL1.CFG": [items("VORNAL", "2"), items("1.01")],
         "GAMEDATA.TMP": [items("/", "G2", "G3", "G4"), items(*switches)],
         "CHARACTR.BAK": [
             items("ARWEN"),
-            items("WARRIOR", 1),
+            items("SORCERER", 1),
             items(0, 100),
             items(999999, 999999),
-            items(0, 0),
+            items(3000, 3000),
             items(10, 8, 9, 7),
-            items("LONG SWORD", 12, max_attack),
-            items("1", "/", "G3"),
+            items("OAK STAFF", 12, max_attack),
+            items("2", "/", "G3"),
             items(*switches),
         ],
     }
@@ -89,7 +91,18 @@ READ_SYSCALL = 0
 
 
 class Session:
-    def __init__(self, argv, cwd):
+    """A program in a pseudo-terminal, and what its screen shows.
+
+    Every byte read is kept and fed to the emulator. The program has
+    settled when it sleeps in poll() with no time-out, has gone to sleep
+    again since the last key or signal, and every byte it has written
+    (its count of written bytes, /proc/PID/io) has been read: nothing is
+    left on the way. Where that count is not the terminal's alone (under
+    valgrind, which writes its own files), a quiet period with nothing read
+    stands in for it. A program that does not settle in time ends the run
+    with what it showed."""
+
+    def __init__(self, argv, cwd, term="xterm-256color", count_writes=True):
         # posix_spawn (vfork) costs the same little for every program; the
         # new session makes the terminal the program's controlling terminal.
         fd, slave = pty.openpty()
@@ -102,7 +115,7 @@ class Session:
         os.chdir(cwd)  # the child starts in the driver's folder
         try:
             self.started = time.perf_counter()
-            self.pid = os.posix_spawn(argv[0], argv, {**ENV, "PWD": cwd}, file_actions=actions, setsid=True)
+            self.pid = os.posix_spawn(argv[0], argv, {**ENV, "TERM": term, "PWD": cwd}, file_actions=actions, setsid=True)
         finally:
             os.chdir(here)
         os.close(slave)
@@ -111,6 +124,10 @@ class Session:
         self.status = None
         self.woken_after = -1  # the program's count of sleeps when a key was sent
         self.last_output_at = None
+        self.count_writes = count_writes
+        self.read_total = 0  # every byte read from the terminal
+        self.line_feeds = 0  # of them line feeds, which onlcr may have made of one byte two
+        self.signals = 0  # each signal sent makes the program write one byte to its own wake-up pipe
 
     def _read_available(self, timeout):
         ready, _, _ = select.select([self.fd], [], [], timeout)
@@ -155,26 +172,61 @@ class Session:
                 self.status = status
         return self.status is not None
 
-    def settle(self, deadline=10.0):
-        """Everything the program writes until it waits for a key or ends."""
+    def _written(self):
+        """The bytes the program has written so far, as the kernel counts them."""
+        try:
+            with open(f"/proc/{self.pid}/io") as f:
+                for line in f:
+                    if line.startswith("wchar:"):
+                        return int(line.split()[1])
+        except OSError:
+            pass
+        return None
+
+    def _all_read(self):
+        written = self._written()
+        if written is None:
+            return False
+        modes = termios.tcgetattr(self.fd)[1]
+        returns = bool(modes & termios.OPOST) and bool(modes & termios.ONLCR)
+        return self.read_total == written - self.signals + (self.line_feeds if returns else 0)
+
+    def _keep(self, data, out):
+        self.last_output_at = time.perf_counter()
+        self.read_total += len(data)
+        self.line_feeds += data.count(b"\n")
+        out += data
+
+    def settle(self, deadline=10.0, quiet=0.05):
+        """Everything the program writes until it waits for a key or ends;
+        every byte read is kept."""
         out = bytearray()
         end = time.perf_counter() + deadline
+        quiet_since = None
         while True:
             data = self._read_available(0.0002)
             if data:
-                self.last_output_at = time.perf_counter()
-                out += data
+                self._keep(data, out)
+                quiet_since = None
                 continue
             if self._exited():
                 while (data := self._read_available(0.01)):
-                    self.last_output_at = time.perf_counter()
-                    out += data
+                    self._keep(data, out)
                 break
-            if (self._waiting_for_key() and (self.woken_after < 0 or self._sleeps() > self.woken_after)
-                    and self._read_available(0) is None):
-                break
+            if self._waiting_for_key() and (self.woken_after < 0 or self._sleeps() > self.woken_after):
+                if self.count_writes:
+                    if self._all_read():
+                        break
+                else:
+                    quiet_since = quiet_since or time.perf_counter()
+                    if time.perf_counter() - quiet_since >= quiet:
+                        break
+            else:
+                quiet_since = None
             if time.perf_counter() > end:
-                raise TimeoutError(f"the program neither waited for a key nor ended; last output {bytes(out[-200:])!r}")
+                self.term.feed(bytes(out))
+                raise SystemExit(f"the program did not settle within {deadline:g} s (read {self.read_total} bytes, "
+                                 f"it wrote {self._written()}); its message box showed {self.messages()}")
         self.term.feed(bytes(out))
         return bytes(out)
 
@@ -190,6 +242,7 @@ class Session:
         self.woken_after = self._sleeps()
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
         os.kill(self.pid, signal.SIGWINCH)
+        self.signals += 1
         self.settle()
         after = self.term.snapshot()
         wrong = [(r + 1, c + 1) for r in range(ROWS) for c in range(COLS)
@@ -244,26 +297,52 @@ class Session:
 # --- bytes per key ---
 
 
-def first_frame_least(after):
-    """From the terminal as the program finds it: take the screen (the
-    alternate screen, the cursor hidden), a black background, a clear, then
-    every cell that is not a blank in black."""
-    set_up = "\x1b[?1049h\x1b[?25l"
-    try:
-        import curses
+def terminal_string(term, name):
+    result = subprocess.run(["tput", "-T", term, name], capture_output=True)
+    return result.stdout if result.returncode == 0 else b""
 
-        curses.setupterm("xterm-256color", sys.stdout.fileno() if sys.stdout.isatty() else os.open(os.devnull, os.O_WRONLY))
-        set_up = (curses.tigetstr("smcup") or b"").decode() + (curses.tigetstr("civis") or b"").decode()
-    except Exception:
-        pass
-    black = (None, 0, frozenset())
-    blank = [[(" ", black)] * COLS for _ in range(ROWS)]
-    painted = vt.least_bytes(blank, after, (0, 0), black)
-    return len(set_up) + len("\x1b[40m") + len("\x1b[H\x1b[2J") + painted
+
+class Yardstick:
+    """The least of each change, by the shortest path of least.py, on one
+    terminal: over what its terminfo entry offers (REP of an ASCII
+    character, as terminfo's rep names it), and, where REP is offered, also
+    with REP of any character (what xterm itself repeats). Every least's
+    bytes are replayed through the emulator and must make the screen."""
+
+    def __init__(self, term, line_feed_returns):
+        caps = least.read_caps(term)
+        self.term = term
+        self.profile = least.Profile(term, caps, line_feed_returns)
+        self.any_profile = least.Profile(term, caps, line_feed_returns, repeat_any=True) if self.profile.rep else None
+        self.set_up = terminal_string(term, "smcup") + terminal_string(term, "civis")
+        self.clear = terminal_string(term, "clear")
+
+    def _least(self, profile, terminal, after):
+        if profile is None:
+            return None
+        cost, data = least.least(profile, terminal.snapshot(), after, (terminal.row, terminal.col), terminal.style,
+                                 terminal.wrap_pending)
+        wrong = least.check(terminal, data, after)
+        if wrong:
+            raise SystemExit(f"the least's bytes on {self.term} do not make the screen: row {wrong[0]}, column "
+                             f"{wrong[1]} shows {wrong[2]} where it should show {wrong[3]}")
+        return cost
+
+    def change(self, terminal, after):
+        return self._least(self.profile, terminal, after), self._least(self.any_profile, terminal, after)
+
+    def first_frame(self, after):
+        """From the terminal as the program finds it: the alternate screen,
+        the cursor hidden, a black background and a clear, then the cells."""
+        fixed = self.set_up + b"\x1b[40m" + self.clear
+        terminal = vt.Terminal(ROWS, COLS)
+        terminal.feed(fixed)
+        plain, any_ = self.change(terminal, after)
+        return len(fixed) + plain, None if any_ is None else len(fixed) + any_
 
 
 class Samples:
-    """Bytes, least bytes and differing cells of each case."""
+    """Bytes and least bytes of each kind of change, and of the whole session."""
 
     ORDER = [
         ("first", "first full encounter screen"),
@@ -274,61 +353,83 @@ class Samples:
         ("finds", "a find after a kill (any key)"),
         ("next", "next encounter after a kill (any key)"),
         ("enter", "Enter with no enemy: next encounter"),
+        ("spell", "spell page shown (C)"),
+        ("spell_esc", "spell page closed with Esc"),
+        ("stats", "stats page shown (V, any key)"),
+        ("stats_end", "end of the stats view (any key)"),
     ]
 
     def __init__(self):
         self.cases = {name: [] for name, _ in self.ORDER}
+        self.keys = 0
 
-    def add(self, case, data, least, cells):
-        self.cases[case].append((len(data), least, cells))
+    def add(self, case, data, least_bytes, any_least):
+        self.cases[case].append((len(data), least_bytes, any_least))
+
+    def session(self):
+        """The whole session's bytes, least and least with REP of any character."""
+        rows = [r for rows in self.cases.values() for r in rows]
+        any_ = None if any(r[2] is None for r in rows) else sum(r[2] for r in rows)
+        return sum(r[0] for r in rows), sum(r[1] for r in rows), any_
 
 
-def step(session, key):
-    before = session.term.snapshot()
-    cursor = (session.term.row, session.term.col)
-    style = session.term.style
+def step(session, yardstick, key):
+    before = session.term.copy()
     session.press(key)
     data = session.settle()
-    after = session.term.snapshot()
-    return data, vt.least_bytes(before, after, cursor, style), vt.differing_cells(before, after)
+    plain, any_ = yardstick.change(before, session.term.snapshot())
+    return data, plain, any_
 
 
-def measure_bytes(combat, want_kills, max_encounters):
+def measure_bytes(combat, want_kills, max_encounters, term="xterm-256color"):
+    """A session of fights on one terminal: every key's bytes beside its least."""
     samples = Samples()
     with tempfile.TemporaryDirectory() as folder:
         write_hand_off(folder, max_attack=3000)
-        session = Session([combat, TOKEN], folder)
+        session = Session([combat, TOKEN], folder, term=term)
         data = session.settle()
-        after = session.term.snapshot()
-        cleared = [[(" ", (None, 0, frozenset()))] * COLS for _ in range(ROWS)]
-        samples.add("first", data, first_frame_least(after), vt.differing_cells(cleared, after))
+        modes = termios.tcgetattr(session.fd)[1]
+        yardstick = Yardstick(term, bool(modes & termios.OPOST) and bool(modes & termios.ONLCR))
+        samples.add("first", data, *yardstick.first_frame(session.term.snapshot()))
         check_frame(session.term)
+
+        def sample(case, key):
+            samples.add(case, *step(session, yardstick, key))
+            samples.keys += 1
 
         encounters = 1
         kills = 0
         while True:
             # The announcement of an encounter waits for any key.
-            samples.add("dismiss", *step(session, " "))
+            sample("dismiss", " ")
             if not session.enemy_present():
                 if kills >= want_kills or encounters >= max_encounters:
                     break
-                samples.add("enter", *step(session, "\r"))
+                sample("enter", "\r")
                 encounters += 1
                 continue
             for _ in range(2):
-                samples.add("nothing", *step(session, "X"))
-            while True:
-                result = step(session, "F")
+                sample("nothing", "X")
+            sample("spell", "C")
+            sample("spell_esc", "\x1b")
+            sample("stats", "V")
+            for page in range(4):
+                sample("stats" if page < 3 else "stats_end", " ")
+            for blow in range(1000):
+                before_messages = session.messages()
+                sample("melee", "F")
                 if "YOU KILLED IT!" in session.messages():
-                    samples.add("kill", *result)
+                    samples.cases["kill"].append(samples.cases["melee"].pop())
                     session.repaint_check()
                     break
-                samples.add("melee", *result)
+            else:
+                raise SystemExit(f"no kill after 1000 blows; the message box shows {before_messages}")
             kills += 1
             # The finds, if any, then the next encounter's full screen.
             for _ in range(5):
                 key = "N" if session.at_weapon_question() else " "
-                result = step(session, key)
+                result = step(session, yardstick, key)
+                samples.keys += 1
                 if session.message(16).startswith(("YOU ARE FIGHTING", "NO BATTLE")):
                     samples.add("next", *result)
                     session.repaint_check()
@@ -338,8 +439,9 @@ def measure_bytes(combat, want_kills, max_encounters):
                 raise SystemExit(f"no next encounter after a kill; the message box shows {session.messages()}")
             encounters += 1
             if kills >= want_kills and encounters >= 2 or encounters >= max_encounters:
-                samples.add("dismiss", *step(session, " "))
+                sample("dismiss", " ")
                 break
+        session.repaint_check()
         session.press("Q")
         session.finish()
     return samples
@@ -364,7 +466,10 @@ def measure_real_memory(combat, encounters):
         session.settle()
         count = 1
         marks[count] = session.memory()
-        while count < encounters:
+        # Each encounter takes a few keys; far more means the driver is lost.
+        for _ in range(encounters * 50):
+            if count >= encounters:
+                break
             if session.at_weapon_question():
                 key = "N"
             elif session.at_any_key():
@@ -372,11 +477,14 @@ def measure_real_memory(combat, encounters):
             else:
                 key = "F" if session.enemy_present() else "\r"
             session.press(key)
-            session.settle()
+            if not session.settle():
+                raise SystemExit(f"the key {key!r} changed nothing on the screen; its message box shows {session.messages()}")
             if session.message(16).startswith(("YOU ARE FIGHTING", "NO BATTLE")):
                 count += 1
                 if count in (100, encounters):  # the encounter's announcement is on the screen
                     marks[count] = session.memory()
+        else:
+            raise SystemExit(f"only {count} of {encounters} encounters after {encounters * 50} keys")
         session.press(" ")
         session.settle()
         session.press("Q")
@@ -422,6 +530,105 @@ def measure_start(combat, bare, repetitions):
     return combat_times, bare_times, ratios
 
 
+# --- CPU per key ---
+
+
+def on_cpu(pid):
+    """The nanoseconds the process has run on a CPU, in the kernel too."""
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[0])
+
+
+def cpu_per_key(argv, folder, keys, quit_key, ready=None):
+    session = Session(argv, folder)
+    session.settle()
+    if ready:
+        ready(session)
+    start = on_cpu(session.pid)
+    for key in keys:
+        session.press(key)
+        session.settle()
+    spent = on_cpu(session.pid) - start
+    session.press(quit_key)
+    session.finish()
+    return spent / len(keys)
+
+
+def into_a_fight(session):
+    """Past the announcement to an encounter with an enemy."""
+    session.press(" ")
+    session.settle()
+    for _ in range(100):
+        if session.enemy_present():
+            break
+        for key in "\r ":
+            session.press(key)
+            session.settle()
+    for key in "XXXXX":  # the first passes, which may still fill caches
+        session.press(key)
+        session.settle()
+
+
+def measure_cpu(combat, echo, pairs, keys_per_run=150):
+    """On-CPU time per key of combat beside the echo program's, in
+    interleaved pairs: keys that change nothing, and melee exchanges (the
+    enemy can neither die nor hit)."""
+    results = {}
+    with tempfile.TemporaryDirectory() as folder:
+        for name, key, attack in (("no command (X)", "X", 3000), ("melee exchange (F)", "F", 1)):
+            ratios, times, floors = [], [], []
+            for _ in range(pairs):
+                write_hand_off(folder, max_attack=attack, enemy_misses=True)
+                c = cpu_per_key([combat, TOKEN], folder, key * keys_per_run, "Q", into_a_fight)
+                e = cpu_per_key([echo], folder, key * keys_per_run, "q")
+                times.append(c)
+                floors.append(e)
+                ratios.append(c / e)
+            results[name] = (times, floors, ratios)
+    return results
+
+
+def echo_instructions_per_key(echo, n):
+    """Instructions of the echo program per key, counted by callgrind."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "callgrind.out")
+        session = Session(["/usr/bin/valgrind", f"--log-file={folder}/valgrind.log", "--tool=callgrind",
+                           f"--callgrind-out-file={out}", echo], folder, count_writes=False)
+        session.settle(deadline=120)
+        subprocess.run(["callgrind_control", "--zero", str(session.pid)], check=True, capture_output=True)
+        for _ in range(n):
+            session.press("F")
+            session.settle(deadline=60)
+        subprocess.run(["callgrind_control", "--dump=keys", str(session.pid)], check=True, capture_output=True)
+        session.press("q")
+        session.finish(deadline=120)
+        dumps = sorted(name for name in os.listdir(folder) if name.startswith("callgrind.out."))
+        instructions, _ = callgrind_counts(os.path.join(folder, dumps[0]))
+    return instructions / n
+
+
+def combat_instructions_per_key(combat, key, attack, n):
+    """Instructions of the whole combat program per key (drawing, painting,
+    the key read), counted by callgrind."""
+    with tempfile.TemporaryDirectory() as folder:
+        write_hand_off(folder, max_attack=attack, enemy_misses=True)
+        out = os.path.join(folder, "callgrind.out")
+        session = Session(["/usr/bin/valgrind", f"--log-file={folder}/valgrind.log", "--tool=callgrind",
+                           f"--callgrind-out-file={out}", combat, TOKEN], folder, count_writes=False)
+        session.settle(deadline=120)
+        into_a_fight(session)
+        subprocess.run(["callgrind_control", "--zero", str(session.pid)], check=True, capture_output=True)
+        for _ in range(n):
+            session.press(key)
+            session.settle(deadline=60)
+        subprocess.run(["callgrind_control", "--dump=keys", str(session.pid)], check=True, capture_output=True)
+        session.press("Q")
+        session.finish(deadline=120)
+        dumps = sorted(name for name in os.listdir(folder) if name.startswith("callgrind.out."))
+        instructions, _ = callgrind_counts(os.path.join(folder, dumps[0]))
+    return instructions / n
+
+
 # --- instructions and allocations, by valgrind ---
 
 
@@ -457,7 +664,8 @@ def callgrind_per_pass(combat, n):
         write_hand_off(folder, max_attack=3000)
         out = os.path.join(folder, "callgrind.out")
         session = Session(["/usr/bin/valgrind", f"--log-file={folder}/valgrind.log", "--tool=callgrind",
-                           f"--callgrind-out-file={out}", "--toggle-collect=combat::commandLoop*", combat, TOKEN], folder)
+                           f"--callgrind-out-file={out}", "--toggle-collect=combat::commandLoop*", combat, TOKEN], folder,
+                          count_writes=False)
         session.settle(deadline=120)
         session.press(" ")
         session.settle(deadline=60)
@@ -508,38 +716,62 @@ def median(values):
     return statistics.median(values) if values else None
 
 
-def report_bytes(samples):
-    print("Bytes written to the terminal (80x25, TERM=xterm-256color)")
-    print(f"{'case':44} {'n':>3} {'cells':>6} {'bytes':>6} {'least':>6} {'ratio':>6} {'worst':>6}  target")
+def spread(values):
+    """min / median / max"""
+    return min(values), statistics.median(values), max(values)
+
+
+BYTES_TARGET = 1.10
+
+
+def report_bytes(samples, term):
+    """The table of one terminal; whether every kind of change and the whole
+    session kept within the target of its least."""
+    print(f"Bytes written to the terminal (80x25, TERM={term}); least: the shortest path over what the terminal offers")
+    print(f"{'change':42} {'n':>3} {'bytes':>6} {'least':>6}  {'ratio min / median / max':>24} {'any-REP':>8}")
     verdicts = []
     for name, label in Samples.ORDER:
         rows = samples.cases[name]
         if not rows:
-            print(f"{label:44} {0:>3}  (did not come up in this run)")
+            print(f"{label:42} {0:>3}  (did not come up in this run)")
             continue
         bytes_ = median([r[0] for r in rows])
-        least = median([r[1] for r in rows])
-        cells = median([r[2] for r in rows])
+        least_ = median([r[1] for r in rows])
         if name == "nothing":
             worst = max(r[0] for r in rows)
-            ok = worst <= 16
-            print(f"{label:44} {len(rows):>3} {cells:>6.0f} {bytes_:>6.0f} {least:>6.0f} {'-':>6} {'-':>6}  <= 16 bytes: {'met' if ok else 'MISSED'} (at most {worst})")
+            ok = worst == 0
+            print(f"{label:42} {len(rows):>3} {bytes_:>6.0f} {least_:>6.0f}  {'-':>24} {'':>8}  0 bytes: "
+                  f"{'met' if ok else 'MISSED'} (at most {worst})")
         else:
             ratios = [r[0] / r[1] for r in rows if r[1] > 0]
-            worst = max(ratios) if ratios else 0
-            ok = worst <= 1.5
-            ratio = bytes_ / least if least else 0
-            print(f"{label:44} {len(rows):>3} {cells:>6.0f} {bytes_:>6.0f} {least:>6.0f} {ratio:>6.2f} {worst:>6.2f}  <= 1.5: {'met' if ok else 'MISSED'}")
+            low, mid, high = spread(ratios)
+            any_ = "" if rows[0][2] is None else f"{median([r[0] / r[2] for r in rows if r[2]]):.2f}"
+            ok = high <= BYTES_TARGET and low >= 1.0
+            note = "" if low >= 1.0 else "  (below 1: the least is not the least)"
+            print(f"{label:42} {len(rows):>3} {bytes_:>6.0f} {least_:>6.0f}  {low:>6.2f} / {mid:.2f} / {high:.2f}"
+                  f"      {any_:>8}  <= {BYTES_TARGET}: {'met' if ok else 'MISSED'}{note}")
         verdicts.append(ok)
-    print("  (median of n samples; 'worst' is the highest ratio of any sample)")
-    return all(verdicts)
+    total, least_total, any_total = samples.session()
+    ratio = total / least_total
+    ok = ratio <= BYTES_TARGET
+    any_ = "" if any_total is None else f"{total / any_total:.2f}"
+    print(f"{'whole session of ' + str(samples.keys + 1) + ' frames':42} {'':>3} {total:>6} {least_total:>6}  "
+          f"{'':>8}{ratio:>8.2f}{'':>8}      {any_:>8}  <= {BYTES_TARGET}: {'met' if ok else 'MISSED'}")
+    print("  ratio: bytes / least of each sample; any-REP: median ratio to the least with REP of any character")
+    return all(verdicts) and ok
+
+
+OTHER_TERMINALS = ["screen-256color", "tmux-256color", "linux", "xterm"]
+CPU_TARGET = 1.2
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, help="the build folder with combat/combat and bench/")
     parser.add_argument("--kills", type=int, default=6, help="kills to see in the byte count")
+    parser.add_argument("--other-kills", type=int, default=2, help="kills on each of the other terminals")
     parser.add_argument("--starts", type=int, default=200, help="start-up pairs (combat, then the bare program)")
+    parser.add_argument("--cpu-pairs", type=int, default=11, help="pairs of runs for the CPU per key")
     parser.add_argument("--encounters", type=int, default=100000, help="encounters of the game code's memory run")
     parser.add_argument("--terminal-encounters", type=int, default=1000, help="encounters of the real program's memory run")
     parser.add_argument("--keys", type=int, default=300, help="command-loop passes counted by callgrind")
@@ -549,8 +781,34 @@ def main():
     combat = os.path.join(args.build, "combat", "combat")
     bench = os.path.join(args.build, "bench", "combat_bench")
     bare = os.path.join(args.build, "bench", "bare_curses")
+    echo = os.path.join(args.build, "bench", "echo_floor")
+    valgrind = not args.skip_valgrind and shutil.which("valgrind") is not None and shutil.which("callgrind_control")
+    print(f"Measured {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())} on {os.cpu_count()} cores "
+          f"(load {os.getloadavg()[0]:.1f})")
+    print()
 
-    met = report_bytes(measure_bytes(combat, args.kills, max_encounters=60))
+    met = report_bytes(measure_bytes(combat, args.kills, max_encounters=60), "xterm-256color")
+    print()
+    for term in OTHER_TERMINALS:
+        report_bytes(measure_bytes(combat, args.other_kills, max_encounters=30, term=term), term)
+        print()
+
+    print("CPU per key: on-CPU time of combat beside a program that only echoes the key (interleaved pairs)")
+    for name, (times, floors, ratios) in measure_cpu(combat, echo, args.cpu_pairs).items():
+        low, mid, high = spread(ratios)
+        ok = mid <= CPU_TARGET
+        print(f"{name:28} combat {median(times) / 1000:6.2f} us, echo {median(floors) / 1000:6.2f} us, "
+              f"ratio {low:.2f} / {mid:.2f} / {high:.2f} (min / median / max of {len(ratios)}): "
+              f"{'met' if ok else 'MISSED'} (target <= {CPU_TARGET})")
+        met = met and ok
+    if valgrind:
+        floor = echo_instructions_per_key(echo, 100)
+        for name, key, attack in (("no command (X)", "X", 3000), ("melee exchange (F)", "F", 1)):
+            per_key = combat_instructions_per_key(combat, key, attack, 100)
+            print(f"{name:28} instructions per key: combat {per_key:,.0f}, echo {floor:,.0f} (user space only; "
+                  f"ratio {per_key / floor:.1f})")
+    else:
+        print("instructions per key: not measured (valgrind is missing)")
     print()
 
     print("Memory")
@@ -570,27 +828,31 @@ def main():
     per_pass = passes["pass_allocations"] / passes["passes"]
     print(f"heap allocations per command-loop pass (game code): {per_pass:g}: {'met' if per_pass == 0 else 'MISSED'} (target: none)")
     met = met and growth <= 0 and per_pass == 0
-    if not args.skip_valgrind:
+    if valgrind:
         whole_instructions, whole_allocations = callgrind_per_pass(combat, args.keys)
         print(f"heap allocations per command-loop pass (combat in the terminal, callgrind): {whole_allocations:g}")
+    else:
+        print("heap allocations per command-loop pass (combat in the terminal): not measured (valgrind is missing)")
     print()
 
     print("Start-up: the last byte of combat's first full frame, beside a bare ncurses program's last byte")
     combat_times, bare_times, ratios = measure_start(combat, bare, args.starts)
-    ratio = median(ratios)
+    low, mid, high = spread(ratios)
     quartiles = statistics.quantiles(ratios, n=4)
     print(f"combat to its first full frame: {median(combat_times) * 1000:.2f} ms (median of {len(combat_times)}; fastest {min(combat_times) * 1000:.2f})")
     print(f"bare ncurses program, start to end: {median(bare_times) * 1000:.2f} ms (fastest {min(bare_times) * 1000:.2f})")
-    print(f"ratio, median of the pairs: {ratio:.2f} (quartiles {quartiles[0]:.2f} to {quartiles[2]:.2f}; "
-          f"fastest to fastest {min(combat_times) / min(bare_times):.2f}): {'met' if ratio <= 1.5 else 'MISSED'} (target <= 1.5)")
-    met = met and ratio <= 1.5
+    print(f"ratio of the pairs: {low:.2f} / {mid:.2f} / {high:.2f} (min / median / max; quartiles {quartiles[0]:.2f} to "
+          f"{quartiles[2]:.2f}): {'met' if mid <= 1.0 else 'MISSED'} (target <= 1.0)")
+    met = met and mid <= 1.0
     print()
 
-    if not args.skip_valgrind:
+    if valgrind:
         print("Instructions per command-loop pass of a key that is no command (callgrind)")
         game = bench_instructions_per_pass(bench, 2000)
         print(f"game code on the screen model: {game:.0f}")
         print(f"combat in the terminal (drawing, the terminal's update, the key read): {whole_instructions:.0f}")
+    else:
+        print("Instructions per command-loop pass: not measured (valgrind is missing)")
 
     return 0 if met else 1
 

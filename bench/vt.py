@@ -75,6 +75,15 @@ class Terminal:
     def snapshot(self):
         return [row[:] for row in self.grid]
 
+    def copy(self):
+        """Another terminal in the same state, for a replay."""
+        other = Terminal.__new__(Terminal)
+        other.__dict__.update(self.__dict__)
+        other.main = [row[:] for row in self.main]
+        other.alternate = [row[:] for row in self.alternate] if self.alternate is not None else None
+        other.grid = other.alternate if self.grid is self.alternate else other.main
+        return other
+
     def row_text(self, row):
         return "".join(ch for ch, _ in self.grid[row])
 
@@ -195,12 +204,14 @@ class Terminal:
         def arg(k, default=1):
             return args[k] if k < len(args) and args[k] is not None and args[k] != 0 else default
 
-        self.wrap_pending = False if final not in "mhltr" else self.wrap_pending
+        self.wrap_pending = False if final not in "mhltrb" else self.wrap_pending
         if private:
             if final in "hl":
                 for mode in args:
                     self._private_mode(mode, final == "h")
                 return
+            if final == "c":
+                return  # the linux console's cursor shape
             raise UnknownSequence(f"CSI ?{body} {final}")
         if final in "Hf":
             self.row = min(self.rows, arg(0)) - 1
@@ -335,97 +346,14 @@ class Terminal:
                 attrs.add(p)
             elif p == 22:
                 attrs -= {1, 2}
+            elif p in (10, 11):
+                pass  # the linux console's fonts
             elif p in (23, 24, 25, 27, 28):
                 attrs.discard(p - 20)
             else:
                 raise UnknownSequence(f"SGR {p}")
             k += 1
         self.style = (fg, bg, frozenset(attrs))
-
-
-# --- the least a change costs ---
-
-
-def _digits(n):
-    return len(str(n))
-
-
-def move_cost(frm, to):
-    """The shortest xterm move from cell frm to cell to (0-based row, column)."""
-    (r0, c0), (r1, c1) = frm, to
-    if frm == to:
-        return 0
-    options = [2 + (_digits(r1 + 1) if r1 else 0) + 1 + (_digits(c1 + 1) + 1 if c1 else 0)]  # CUP, defaults left out
-    if r0 == r1:
-        options.append(1 if c1 == 0 else 3 + (_digits(c1 + 1) if c1 else 0))  # CR or CHA
-        if c1 > c0:
-            options.append(3 + (_digits(c1 - c0) if c1 - c0 > 1 else 0))  # CUF
-    if c0 == c1:
-        options.append(3 + (_digits(r1 + 1) if r1 else 0))  # VPA
-    return min(options)
-
-
-def _sgr_code(value, base_normal, base_bright, default_code):
-    if value is None:
-        return str(default_code)
-    if value < 8:
-        return str(base_normal + value)
-    if value < 16:
-        return str(base_bright + value - 8)
-    return f"{base_normal + 8};5;{value}"
-
-
-def style_cost(current, wanted, blank):
-    """Bytes of the shortest SGR that turns the style in force into what a cell needs."""
-    fg0, bg0, attrs0 = current
-    fg1, bg1, attrs1 = wanted
-    codes = []
-    if attrs1 != attrs0:
-        if attrs0 - attrs1:
-            codes.append("0")  # reset, then everything that the cell needs
-            fg0 = bg0 = None
-            attrs0 = frozenset()
-        codes += [str(a) for a in sorted(attrs1 - attrs0)]
-    if not blank and fg1 != fg0:
-        codes.append(_sgr_code(fg1, 30, 90, 39))
-    if bg1 != bg0:
-        codes.append(_sgr_code(bg1, 40, 100, 49))
-    if not codes:
-        return 0
-    return 3 + sum(len(c) for c in codes) + len(codes) - 1
-
-
-def _applied(current, wanted, blank):
-    return (current[0] if blank else wanted[0], wanted[1], wanted[2])
-
-
-def least_bytes(before, after, cursor=(0, 0), style=DEFAULT):
-    """What the painter sends to turn screen `before` into `after`."""
-    total = 0
-    pos, current = cursor, style
-    for r, (old_row, new_row) in enumerate(zip(before, after)):
-        changed = [c for c in range(len(new_row)) if cell_key(old_row[c]) != cell_key(new_row[c])]
-        for c in changed:
-            if pos != (r, c):
-                jump = move_cost(pos, (r, c))
-                if pos[0] == r and pos[1] < c:
-                    bridge, bridged = 0, current
-                    for g in range(pos[1], c):
-                        ch, cell_style = new_row[g]
-                        bridge += style_cost(bridged, cell_style, ch == " ") + len(ch.encode("utf-8"))
-                        bridged = _applied(bridged, cell_style, ch == " ")
-                    if bridge < jump:
-                        total += bridge
-                        current = bridged
-                        jump = None
-                if jump is not None:
-                    total += jump
-            ch, cell_style = new_row[c]
-            total += style_cost(current, cell_style, ch == " ") + len(ch.encode("utf-8"))
-            current = _applied(current, cell_style, ch == " ")
-            # Behind the last column the next character wraps to the next row.
-            pos = (r, c + 1) if c + 1 < len(new_row) else (r + 1, 0) if r + 1 < len(after) else (r, c)
-    return total
 
 
 def differing_cells(before, after):

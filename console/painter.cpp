@@ -136,10 +136,12 @@ Painter::Painter(const TerminalStrings& strings, bool showColors)
       rowAddress_(strings.rowAddress, 1),
       forward_(strings.forward, 1),
       back_(strings.back, 1),
+      up_(strings.up, 1),
       down_(strings.down, 1),
       eraseCharacters_(strings.eraseCharacters, 1),
       forward1_(withoutPadding(strings.forward1)),
       back1_(withoutPadding(strings.back1)),
+      up1_(withoutPadding(strings.up1)),
       down1_(withoutPadding(strings.down1)),
       carriageReturn_(withoutPadding(strings.carriageReturn)),
       eraseLine_(withoutPadding(strings.eraseLine)),
@@ -185,6 +187,17 @@ Painter::Painter(const TerminalStrings& strings, bool showColors)
       }
       colorCosts_[static_cast<std::size_t>(from + 1)][static_cast<std::size_t>(to)] = static_cast<int>(bytes);
     }
+  }
+  // The moves along a row, by the distance or the column: the plans weigh
+  // them at nearly every cell.
+  returnCost_ = carriageReturn_.empty() ? kNever : static_cast<int>(carriageReturn_.size());
+  const int forward1 = forward1_.empty() ? kNever : static_cast<int>(forward1_.size());
+  for (int n = 1; n <= Screen::kColumns + 1; ++n) {
+    const auto i = static_cast<std::size_t>(n);
+    forwardCosts_[i] = n == 1 ? std::min(forward1, forward_.cost(1)) : forward_.cost(n);
+    backCosts_[i] = back_.cost(n);
+    if (!back1_.empty()) backCosts_[i] = std::min(backCosts_[i], static_cast<int>(back1_.size()) * n);
+    columnCosts_[i] = columnAddress_.present() ? columnAddress_.cost(n - 1) : kNever;
   }
   out_.reserve(16384);  // a full frame, so that no update takes memory
   scratch_.reserve(64);
@@ -260,8 +273,10 @@ void Painter::paintRow(const Screen& screen, int row, int rows, int columns) {
 
 void Painter::relax(int column, int color, int cost, int from, int fromColor, Op op, int arg) {
   Step& step = plan_[static_cast<std::size_t>(column)][static_cast<std::size_t>(color + 1)];
-  if (cost >= step.cost) return;
-  step = {cost, static_cast<std::int16_t>(from), static_cast<std::int8_t>(fromColor), op, static_cast<std::int16_t>(arg)};
+  if (step.plan == planNumber_ && cost >= step.cost) return;
+  step = {cost, static_cast<std::int16_t>(from), static_cast<std::int8_t>(fromColor), op, static_cast<std::int16_t>(arg),
+          planNumber_};
+  planEnd_ = std::max(planEnd_, column);
 }
 
 void Painter::finish(int cost, int from, int fromColor, Op op, int arg) {
@@ -288,6 +303,7 @@ void Painter::planRow(const Screen& screen, int row, int first, int last, int la
   nextChanged_[static_cast<std::size_t>(Screen::kColumns + 1)] = 0;
   sameRun_[static_cast<std::size_t>(Screen::kColumns + 1)] = 0;
   lastChangedBlank_[static_cast<std::size_t>(Screen::kColumns + 1)] = 0;
+  lastChangedAlike_[static_cast<std::size_t>(Screen::kColumns + 1)] = 0;
   blankToEnd_[static_cast<std::size_t>(Screen::kColumns + 1)] = true;
   for (int column = Screen::kColumns; column >= start; --column) {
     const auto c = static_cast<std::size_t>(column);
@@ -297,6 +313,8 @@ void Painter::planRow(const Screen& screen, int row, int first, int last, int la
     const bool alike = column < lastWritable && looksSame(cell, screen.at(row, column + 1), showColors_) &&
                        (blank || cell.color == screen.at(row, column + 1).color || !showColors_);
     sameRun_[c] = column > lastWritable ? 0 : alike ? static_cast<std::uint8_t>(sameRun_[c + 1] + 1) : 1;
+    const std::uint8_t behind = changed_[c + 1] ? static_cast<std::uint8_t>(column + 1) : 0;
+    lastChangedAlike_[c] = !alike ? 0 : lastChangedAlike_[c + 1] != 0 ? lastChangedAlike_[c + 1] : behind;
     blankToEnd_[c] = blank && blankToEnd_[c + 1];
     const std::uint8_t further = column < Screen::kColumns && screen.at(row, column + 1).ch == U' ' ? lastChangedBlank_[c + 1] : 0;
     lastChangedBlank_[c] = !blank ? 0 : further != 0 ? further : changed_[c] ? static_cast<std::uint8_t>(column) : 0;
@@ -316,11 +334,8 @@ void Painter::planRow(const Screen& screen, int row, int first, int last, int la
     const Cell& cell = screen.at(row, column);
     if (cell.ch != U' ' && showColors_) addLive(cell.color & 0x0F);
   }
-  for (int column = start; column <= Screen::kColumns + 1; ++column) {
-    for (int i = 0; i < liveCount_; ++i) {
-      plan_[static_cast<std::size_t>(column)][static_cast<std::size_t>(liveColors_[static_cast<std::size_t>(i)] + 1)].cost = kNever;
-    }
-  }
+  ++planNumber_;  // every step of the plans before is forgotten
+  planEnd_ = start;
   done_ = Step{kNever};
 
   const int color = showColors_ ? color_ : kUnknown;
@@ -330,11 +345,12 @@ void Painter::planRow(const Screen& screen, int row, int first, int last, int la
   }
   if (wrapIn) writeFrom(screen, row, 1, color, 0, true, lastWritable);
 
-  for (int column = start; column <= Screen::kColumns + 1; ++column) {
+  for (int column = start; column <= planEnd_; ++column) {
     for (int i = 0; i < liveCount_; ++i) {
       const int k = liveColors_[static_cast<std::size_t>(i)];
-      const int cost = plan_[static_cast<std::size_t>(column)][static_cast<std::size_t>(k + 1)].cost;
-      if (cost >= kNever) continue;
+      const Step& here = plan_[static_cast<std::size_t>(column)][static_cast<std::size_t>(k + 1)];
+      if (here.plan != planNumber_) continue;
+      const int cost = here.cost;
       const int next = column <= Screen::kColumns ? nextChanged_[static_cast<std::size_t>(column)] : 0;
       if (next == 0) {
         finish(cost, column, k, Op::None, 0);
@@ -364,10 +380,7 @@ void Painter::writeFrom(const Screen& screen, int row, int column, int color, in
   if (!repeat_.present() || run < 2 || ch >= 0x80) return;
   // To the run's end, or only to its last changed cell.
   const int end = column + run - 1;
-  int lastChanged = 0;
-  for (int c = column + 1; c <= end; ++c) {
-    if (changed_[static_cast<std::size_t>(c)]) lastChanged = c;
-  }
+  const int lastChanged = lastChangedAlike_[static_cast<std::size_t>(column)];
   for (const int through : {end, lastChanged}) {
     if (through <= column) continue;
     const int count = through - column + 1;
@@ -529,18 +542,15 @@ int Painter::horizontalMove(int row, int from, int to, bool send) {
       best = way;
     }
   };
-  const int returnCost = carriageReturn_.empty() ? kNever : static_cast<int>(carriageReturn_.size());
-  if (to == 1) consider(Way::Return, returnCost);
-  if (columnAddress_.present()) consider(Way::Column, columnAddress_.cost(to - 1));
-  const int forward1 = forward1_.empty() ? kNever : static_cast<int>(forward1_.size());
-  const auto forwardCost = [&](int n) { return n == 1 ? std::min(forward1, forward_.cost(1)) : forward_.cost(n); };
-  if (known && to > from) consider(Way::Forward, forwardCost(to - from));
-  if (known && to < from) {
-    consider(Way::Back, back_.cost(from - to));
-    if (!back1_.empty()) consider(Way::Backspaces, static_cast<int>(back1_.size()) * (from - to));
-  }
-  if (to > 1 && returnCost < kNever) consider(Way::ReturnForward, returnCost + forwardCost(to - 1));
+  const auto at = [](const std::array<int, kPlanColumns>& table, int n) { return table[static_cast<std::size_t>(n)]; };
+  if (to == 1) consider(Way::Return, returnCost_);
+  consider(Way::Column, at(columnCosts_, to));
+  if (known && to > from) consider(Way::Forward, at(forwardCosts_, to - from));
+  if (known && to < from) consider(Way::Back, at(backCosts_, from - to));
+  if (to > 1) consider(Way::ReturnForward, returnCost_ + at(forwardCosts_, to - 1));
   if (!send) return cost;
+  if (best == Way::Back && !back1_.empty() && static_cast<int>(back1_.size()) * (from - to) == cost) best = Way::Backspaces;
+  const int forward1 = forward1_.empty() ? kNever : static_cast<int>(forward1_.size());
   const auto forward = [&](int n) {
     if (n == 1 && forward1 <= forward_.cost(1)) {
       out_ += forward1_;
@@ -567,12 +577,10 @@ int Painter::horizontalMove(int row, int from, int to, bool send) {
   return cost;
 }
 
-// From row `from` down to row `to`, the column kept: rows are painted from
-// the top, so the cursor never needs to go up.
+// From row `from` to row `to`, the column kept.
 int Painter::verticalMove(int from, int to, bool send) {
   if (from == to) return 0;
-  if (to < from) return send ? 0 : kNever;
-  enum class Way { Row, Down, LineFeeds };
+  enum class Way { Row, Down, LineFeeds, Up, Ups };
   Way best = Way::Row;
   int cost = rowAddress_.present() ? rowAddress_.cost(to - 1) : kNever;
   const auto consider = [&](Way way, int bytes) {
@@ -581,8 +589,13 @@ int Painter::verticalMove(int from, int to, bool send) {
       best = way;
     }
   };
-  consider(Way::Down, down_.cost(to - from));
-  if (!down1_.empty()) consider(Way::LineFeeds, static_cast<int>(down1_.size()) * (to - from));
+  if (to > from) {
+    consider(Way::Down, down_.cost(to - from));
+    if (!down1_.empty()) consider(Way::LineFeeds, static_cast<int>(down1_.size()) * (to - from));
+  } else {
+    consider(Way::Up, up_.cost(from - to));
+    if (!up1_.empty()) consider(Way::Ups, static_cast<int>(up1_.size()) * (from - to));
+  }
   if (!send || cost >= kNever) return cost;
   switch (best) {
     case Way::Row: rowAddress_.append(out_, to - 1); break;
@@ -590,13 +603,17 @@ int Painter::verticalMove(int from, int to, bool send) {
     case Way::LineFeeds:
       for (int i = from; i < to; ++i) out_ += down1_;
       break;
+    case Way::Up: up_.append(out_, from - to); break;
+    case Way::Ups:
+      for (int i = to; i < from; ++i) out_ += up1_;
+      break;
   }
   row_ = to;
   return cost;
 }
 
 // To (row, column) from where the cursor stands: the address, or a move
-// along the row, or one down and then one along.
+// along the row, or one up or down and then one along.
 int Painter::move(int row, int column, bool send) {
   if (row_ == kUnknown) {
     if (send) cursorAddress(row, column);

@@ -41,6 +41,8 @@ struct TerminalStrings {
   std::string forward1;         // cuf1: right by one
   std::string back;             // cub
   std::string back1;            // cub1 (a backspace)
+  std::string up;               // cuu
+  std::string up1;              // cuu1
   std::string down;             // cud
   std::string down1;            // cud1 (a line feed on most)
   std::string carriageReturn;   // cr: to the first column
@@ -178,6 +180,7 @@ class Painter {
     std::int8_t fromColor = 0;
     Op op = Op::None;
     std::int16_t arg = 0;  // Arrive: the column; Repeat: the cells; Erase: the cells, 0 for the rest of the row
+    std::uint32_t plan = 0;  // the plan it belongs to: older steps count as not reached
   };
   struct PlannedStep {
     Step step;
@@ -210,8 +213,8 @@ class Painter {
   std::string cursorAddress_;
   bool ansiCursorAddress_ = false;  // "ESC [ row ; column H", formatted without the expander
   std::string home_;
-  NumberedString columnAddress_, rowAddress_, forward_, back_, down_, eraseCharacters_, repeat_;
-  std::string forward1_, back1_, down1_, carriageReturn_, eraseLine_;
+  NumberedString columnAddress_, rowAddress_, forward_, back_, up_, down_, eraseCharacters_, repeat_;
+  std::string forward1_, back1_, up1_, down1_, carriageReturn_, eraseLine_;
   std::array<std::string, kColors> colors_;  // the foreground of each of the game's colours
   std::array<bool, kColors> bold_{};         // whether each colour is shown bold
   std::array<std::array<int, kColors>, kColors + 1> colorCosts_{};  // bytes from a colour (or none) to another
@@ -245,10 +248,17 @@ class Painter {
   std::array<bool, kPlanColumns> changed_{};
   std::array<std::uint8_t, kPlanColumns> nextChanged_{};       // the first changed cell from here, 0 for none
   std::array<std::uint8_t, kPlanColumns> sameRun_{};           // the cells from here alike for a repeat
+  std::array<std::uint8_t, kPlanColumns> lastChangedAlike_{};  // the last changed cell of the run after here
   std::array<std::uint8_t, kPlanColumns> lastChangedBlank_{};  // the last changed cell of the blanks from here
   std::array<bool, kPlanColumns> blankToEnd_{};                // only blanks from here to the row's end
   std::array<std::int8_t, kColors + 1> liveColors_{};          // the colours a plan can have in force
   int liveCount_ = 0;
+  std::uint32_t planNumber_ = 0;
+  int planEnd_ = 0;  // the furthest column a step of the plan reached
+  int returnCost_ = 0;
+  std::array<int, kPlanColumns> forwardCosts_{};
+  std::array<int, kPlanColumns> backCosts_{};
+  std::array<int, kPlanColumns> columnCosts_{};
   std::array<PlannedStep, 2 * kPlanColumns> steps_{};
 };
 

@@ -88,6 +88,8 @@ TerminalStrings readTerminalStrings(int colors) {
   strings.forward1 = capability("cuf1");
   strings.back = capability("cub");
   strings.back1 = capability("cub1");
+  strings.up = capability("cuu");
+  strings.up1 = capability("cuu1");
   strings.down = capability("cud");
   strings.down1 = capability("cud1");
   strings.carriageReturn = capability("cr");

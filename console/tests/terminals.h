@@ -25,6 +25,8 @@ inline TerminalStrings xterm256() {
   t.forward1 = "\x1b[C";
   t.back = "\x1b[%p1%dD";
   t.back1 = "\b";
+  t.up = "\x1b[%p1%dA";
+  t.up1 = "\x1b[A";
   t.down = "\x1b[%p1%dB";
   t.down1 = "\n";
   t.carriageReturn = "\r";
@@ -54,6 +56,7 @@ inline TerminalStrings screen256() {
   TerminalStrings t = xterm256();
   t.normal = "\x1b[m\x0f";
   t.clear = "\x1b[H\x1b[J";
+  t.up1 = "\x1bM";
   t.eraseCharacters.clear();
   t.repeat.clear();
   t.backColorErase = false;
@@ -70,6 +73,8 @@ inline TerminalStrings addressOnly() {
   t.forward1.clear();
   t.back.clear();
   t.back1.clear();
+  t.up.clear();
+  t.up1.clear();
   t.down.clear();
   t.down1.clear();
   t.carriageReturn.clear();
