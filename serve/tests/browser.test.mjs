@@ -121,6 +121,8 @@ test("a player signs up, plays, saves, closes the tab and finds the character ag
   assert.equal(await screen.colorOf("(F) FIGHT"), 11);
   assert.equal(await screen.colorOf("(Q) QUIT GAME"), 15);
   assert.equal(await screen.colorOf("MENU OPTIONS"), 9);
+  assert.equal(await screen.colorOf("NAME:"), 12);
+  assert.equal(await screen.colorOf("GOLD:"), 14);
   try { await flow.fightOnce(screen); } catch (e) { await page.screenshot({ path: "/tmp/vk-fail.png" }); console.log(await screen.text()); throw e; }
   await flow.viewStats(screen);
   await flow.save(screen);
