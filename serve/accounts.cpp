@@ -9,6 +9,7 @@
 
 #include "password.h"
 #include "player_name.h"
+#include "write_all.h"
 
 namespace serve {
 namespace {
@@ -18,16 +19,6 @@ namespace {
 }
 
 std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 void flushFolder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "write_all.h"
+
 namespace serve {
 namespace {
 
@@ -49,16 +51,6 @@ bool readAll(int fd, std::string& out) {
     out.append(buffer, static_cast<std::size_t>(n));
     if (out.size() > kMaxFileBytes) return false;
   }
-}
-
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 // The attempts made after `since`; lines that do not read are dropped.

@@ -18,14 +18,14 @@ int main(int argc, char** argv) {
   std::ostringstream table;
   int count = 0;
   for (int i = 2; i < argc; ++i) {
-    const std::string spec = argv[i];
-    const std::size_t first = spec.find('=');
-    const std::size_t second = first == std::string::npos ? first : spec.find('=', first + 1);
+    const std::string entry = argv[i];
+    const std::size_t first = entry.find('=');
+    const std::size_t second = first == std::string::npos ? first : entry.find('=', first + 1);
     if (second == std::string::npos) {
-      std::fprintf(stderr, "embed_web_assets: not PATH=CONTENT-TYPE=FILE: %s\n", spec.c_str());
+      std::fprintf(stderr, "embed_web_assets: not PATH=CONTENT-TYPE=FILE: %s\n", entry.c_str());
       return 2;
     }
-    const std::string file = spec.substr(second + 1);
+    const std::string file = entry.substr(second + 1);
     std::ifstream in(file, std::ios::binary);
     if (!in) {
       std::fprintf(stderr, "embed_web_assets: cannot read %s\n", file.c_str());
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     }
     out << "0};\n";
     // Every file of the page is text in UTF-8.
-    table << "    {\"" << spec.substr(0, first) << "\", \"" << spec.substr(first + 1, second - first - 1)
+    table << "    {\"" << entry.substr(0, first) << "\", \"" << entry.substr(first + 1, second - first - 1)
           << "; charset=utf-8\", {reinterpret_cast<const char*>(kFile" << count << "), " << body.size() << "}},\n";
     ++count;
   }

@@ -13,6 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game_command.h"
+#include "write_all.h"
+
 namespace serve {
 namespace {
 
@@ -20,22 +23,10 @@ constexpr int kCannotStart = 127;
 
 [[noreturn]] void failed(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
-void writeAll(int fd, const char* text) {
-  std::size_t left = std::strlen(text);
-  while (left > 0) {
-    const ssize_t n = ::write(fd, text, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
-
 // Runs in the child: a new session, the terminal as its controlling
 // terminal and standard streams, default signals, the game folder, then
 // the launcher.
-[[noreturn]] void becomeGame(const std::string& terminalPath, const std::string& folder, char* const argv[],
-                             char* const envp[]) {
+[[noreturn]] void becomeGame(const std::string& terminalPath, GameCommand& command) {
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
@@ -52,11 +43,11 @@ void writeAll(int fd, const char* text) {
   }
   // Nothing of the host's (its sockets, other players' terminals) goes along.
   ::close_range(3, ~0U, 0);
-  if (::chdir(folder.c_str()) != 0) {
+  if (::chdir(command.folder().c_str()) != 0) {
     writeAll(STDERR_FILENO, "The game folder cannot be entered.\r\n");
     ::_exit(kCannotStart);
   }
-  ::execve(argv[0], argv, envp);
+  ::execve(command.argv()[0], command.argv(), command.envp());
   writeAll(STDERR_FILENO, "The game cannot be started.\r\n");
   ::_exit(kCannotStart);
 }
@@ -76,17 +67,7 @@ StartedGame startGame(const GameLaunch& launch) {
   resizeTerminal(master, launch.columns, launch.rows);
 
   const std::string terminalPath = name;
-  const std::string launcher = launch.launcher.string();
-  const std::string folder = launch.folder.string();
-  std::vector<std::string> arguments = {launcher, "--dir", folder};
-  std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + folder,
-                                          "PATH=/usr/local/bin:/usr/bin:/bin"};
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  GameCommand command(launch.launcher, launch.folder, "xterm-256color");
 
   const pid_t pid = ::fork();
   if (pid < 0) {
@@ -95,7 +76,7 @@ StartedGame startGame(const GameLaunch& launch) {
     errno = error;
     failed("fork");
   }
-  if (pid == 0) becomeGame(terminalPath, folder, argv.data(), envp.data());
+  if (pid == 0) becomeGame(terminalPath, command);
   return {pid, master};
 }
 

@@ -55,6 +55,7 @@ Host::Host(asio::io_context& io, HostSettings settings)
       stopSignals_(io, SIGTERM, SIGINT),
       childSignals_(io, SIGCHLD),
       stopTimer_(io),
+      acceptRetry_(io),
       hashing_(static_cast<std::size_t>(std::max(1, settings_.hashThreads))) {
   origin_.publicOrigin = settings_.publicOrigin;
 }
@@ -88,8 +89,8 @@ void Host::accept() {
     if (!acceptor_.is_open()) return;
     if (error) {
       // Out of descriptors, say: try again shortly rather than spin.
-      stopTimer_.expires_after(std::chrono::milliseconds(100));
-      stopTimer_.async_wait([this](boost::system::error_code waited) {
+      acceptRetry_.expires_after(std::chrono::milliseconds(100));
+      acceptRetry_.async_wait([this](boost::system::error_code waited) {
         if (!waited && !stopping_) accept();
       });
       return;
@@ -131,7 +132,7 @@ void Host::stop() {
   logLine("stopping: hanging up " + std::to_string(seats_.size()) + " games");
   boost::system::error_code ignored;
   acceptor_.close(ignored);
-  stopTimer_.cancel();
+  acceptRetry_.cancel();
   std::vector<std::string> keys;
   for (const auto& [key, seat] : seats_) keys.push_back(key);
   for (const std::string& key : keys) {
@@ -322,10 +323,10 @@ void Host::gameEnded(const std::string& key, Game& game, int status) {
   game.ended(status);
   const auto found = seats_.find(key);
   Seat& seat = found->second;
-  const std::string name = key;
   const std::shared_ptr<PlayConnection> owner = seat.owner;
   seat.game.reset();
-  logLine("game ended for " + (accounts_.find(name) ? accounts_.find(name)->name : name) + " (" + endingOf(status) +
+  const Account* account = accounts_.find(key);
+  logLine("game ended for " + (account != nullptr ? account->name : key) + " (" + endingOf(status) +
           (hungUp ? ", hung up)" : ")"));
   if (owner && hungUp && !stopping_) return startGameFor(owner, seat);  // a take-over's turn
   if (owner) {

@@ -131,6 +131,7 @@ class Host {
   boost::asio::signal_set stopSignals_;
   boost::asio::signal_set childSignals_;
   boost::asio::steady_timer stopTimer_;
+  boost::asio::steady_timer acceptRetry_;
   boost::asio::thread_pool hashing_;
   std::size_t pendingHashes_ = 0;
   std::shared_ptr<std::size_t> openConnections_ = std::make_shared<std::size_t>(0);

@@ -13,8 +13,10 @@
 #include "accounts.h"
 #include "attempt_file.h"
 #include "data_folder.h"
+#include "game_command.h"
 #include "player_name.h"
 #include "sign_in_limits.h"
+#include "write_all.h"
 
 namespace serve {
 namespace {
@@ -23,14 +25,7 @@ constexpr std::string_view kAttemptsFile = "ssh-attempts";
 constexpr std::size_t kMaxLine = 256;
 constexpr unsigned kPauseAfterFailure = 2;  // seconds
 
-void say(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+void say(std::string_view text) { writeAll(STDOUT_FILENO, text); }
 
 // Echo off while a password is typed; back on however the read ends.
 class NoEcho {
@@ -100,16 +95,8 @@ std::string clientAddress() {
 }
 
 [[noreturn]] void becomeGame(const std::filesystem::path& launcher, const std::filesystem::path& folder) {
-  std::vector<std::string> arguments = {launcher.string(), "--dir", folder.string()};
-  std::vector<std::string> environment = {"TERM=" + terminalType(), "LANG=C.UTF-8", "HOME=" + folder.string(),
-                                          "PATH=/usr/local/bin:/usr/bin:/bin"};
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  if (::chdir(folder.c_str()) == 0) ::execve(argv[0], argv.data(), envp.data());
+  GameCommand command(launcher, folder, terminalType());
+  if (::chdir(folder.c_str()) == 0) ::execve(command.argv()[0], command.argv(), command.envp());
   say("The game cannot be started.\r\n");
   std::_Exit(1);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
+
 namespace serve {
 namespace {
 
@@ -10,6 +12,8 @@ struct NameCase {
   const char* typed;
   const char* folder;  // nullptr: refused
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.typed)); }
 
 class PlayerNameTest : public testing::TestWithParam<NameCase> {};
 
@@ -36,7 +40,11 @@ INSTANTIATE_TEST_SUITE_P(Names, PlayerNameTest,
                                          NameCase{"a\\b", nullptr}, NameCase{"say \"hi\"", nullptr},
                                          NameCase{"tab\there", nullptr}, NameCase{"new\nline", nullptr},
                                          NameCase{"caf\xc3\xa9", nullptr}, NameCase{"esc\x1b[2J", nullptr},
-                                         NameCase{"del\x7f", nullptr}));
+                                         NameCase{"del\x7f", nullptr}),
+                         // The case's number and the letters of what was typed: "N1_SirBob".
+                         [](const testing::TestParamInfo<NameCase>& tested) {
+                           return "N" + std::to_string(tested.index) + "_" + testing_support::caseName(tested.param.typed);
+                         });
 
 TEST(PlayerNameTest, TwoNamesThatDifferOnlyByCaseShareOneKey) {
   EXPECT_EQ(checkPlayerName("Alice")->key, checkPlayerName("aLICE")->key);
