@@ -1,8 +1,8 @@
 // The host's limits and faults, each against the real host: a full host,
 // the idle timeout, a closed tab, SIGTERM, a second window of the same
-// player, and what a hostile player may send (oversized frames, binary
-// junk, floods of keys, storms of resizes). A game that is put away hands
-// its character off as "QUIT".
+// player, what a hostile player may send (oversized frames, binary junk,
+// floods of keys, storms of resizes) and too many connections. A game that
+// is put away hands its character off as "QUIT".
 import assert from "node:assert/strict";
 import net from "node:net";
 import { test } from "node:test";
@@ -164,4 +164,27 @@ test("a key sent after a resize meets the resized screen, however quickly it fol
     await flow.viewStats(player);
   }
   assert.ok(!player.text().includes("WINDOW TOO SMALL"));
+});
+
+test("connections beyond the host's bound are closed at once and the rest are served", async (t) => {
+  // One game: at most 2 x 1 + 64 = 66 connections at a time.
+  const host = await startHost(["--max-games", "1"]);
+  t.after(() => host.stop());
+  const bound = 66;
+  const sockets = [];
+  let closed = 0;
+  t.after(() => sockets.forEach((s) => s.destroy()));
+  for (let i = 0; i < bound + 14; ++i) {
+    const socket = net.connect(host.port, "127.0.0.1");
+    socket.on("close", () => { ++closed; });
+    socket.on("error", () => {});
+    await new Promise((resolve) => socket.on("connect", resolve));
+    sockets.push(socket);
+  }
+  await waitUntil(() => closed === 14, () => `14 connections closed, not ${closed}`);
+  const refused = await request(host, { target: "/" }).then((r) => r.status, () => "closed");
+  assert.equal(refused, "closed", "a request past the bound");
+  sockets.splice(0, 10).forEach((s) => s.destroy());
+  await waitUntil(async () => (await request(host, { target: "/" }).then((r) => r.status, () => 0)) === 200,
+    () => "a request served once connections are free");
 });
