@@ -3,11 +3,18 @@
 // shows one line, then waits for each key as the game does (poll() on the
 // terminal, then read()) and writes the bytes it read back in one write().
 // It ends at a "q".
+//
+//   echo_floor          echoes every key
+//   echo_floor silent   only reads it: the yardstick of a key that shows
+//                       nothing, for which the game writes nothing either
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-int main() {
+#include <string_view>
+
+int main(int argc, char** argv) {
+  const bool silent = argc > 1 && std::string_view(argv[1]) == "silent";
   termios saved{};
   const bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
   if (terminal) {
@@ -26,7 +33,7 @@ int main() {
     if (::poll(&wait, 1, -1) < 0) continue;
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n <= 0) break;
-    if (::write(STDOUT_FILENO, buffer, static_cast<size_t>(n)) < 0) break;
+    if (!silent && ::write(STDOUT_FILENO, buffer, static_cast<size_t>(n)) < 0) break;
     for (ssize_t i = 0; i < n; ++i) done = done || buffer[i] == 'q';
   }
   if (terminal) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);

@@ -230,6 +230,26 @@ class Session:
         self.term.feed(bytes(out))
         return bytes(out)
 
+    def settle_showing(self, shows, what, deadline=10.0, quiet=0.03):
+        """Everything written until the screen shows what is expected and
+        nothing more has come for a quiet period; every byte is kept. For
+        the launcher, whose programs draw in its place, so that neither its
+        own count of written bytes nor its sleep tells."""
+        out = bytearray()
+        end = time.perf_counter() + deadline
+        while True:
+            data = self._read_available(0.001)
+            if data:
+                self._keep(data, out)
+                self.term.feed(bytes(data))
+                continue
+            if (shows(self) and self.last_output_at is not None
+                    and time.perf_counter() - self.last_output_at >= quiet):
+                return bytes(out)
+            if time.perf_counter() > end:
+                raise SystemExit(f"the screen never showed {what} within {deadline:g} s; its rows read "
+                                 f"{[self.term.row_text(r).strip() for r in range(ROWS)]}")
+
     def press(self, key):
         self.woken_after = self._sleeps()
         os.write(self.fd, key.encode("latin-1"))
@@ -571,16 +591,19 @@ def into_a_fight(session):
 
 def measure_cpu(combat, echo, pairs, keys_per_run=150):
     """On-CPU time per key of combat beside the echo program's, in
-    interleaved pairs: keys that change nothing, and melee exchanges (the
-    enemy can neither die nor hit)."""
+    interleaved pairs: keys that change nothing (beside the echo, and beside
+    the same program reading the key and writing nothing, as combat does
+    then), and melee exchanges (the enemy can neither die nor hit)."""
+    cases = (("no command (X)", "X", 3000, [echo]), ("no command (X), silent floor", "X", 3000, [echo, "silent"]),
+             ("melee exchange (F)", "F", 1, [echo]))
     results = {}
     with tempfile.TemporaryDirectory() as folder:
-        for name, key, attack in (("no command (X)", "X", 3000), ("melee exchange (F)", "F", 1)):
+        for name, key, attack, floor in cases:
             ratios, times, floors = [], [], []
             for _ in range(pairs):
                 write_hand_off(folder, max_attack=attack, enemy_misses=True)
                 c = cpu_per_key([combat, TOKEN], folder, key * keys_per_run, "Q", into_a_fight)
-                e = cpu_per_key([echo], folder, key * keys_per_run, "q")
+                e = cpu_per_key(floor, folder, key * keys_per_run, "q")
                 times.append(c)
                 floors.append(e)
                 ratios.append(c / e)
@@ -588,45 +611,62 @@ def measure_cpu(combat, echo, pairs, keys_per_run=150):
     return results
 
 
-def echo_instructions_per_key(echo, n):
-    """Instructions of the echo program per key, counted by callgrind."""
-    with tempfile.TemporaryDirectory() as folder:
-        out = os.path.join(folder, "callgrind.out")
-        session = Session(["/usr/bin/valgrind", f"--log-file={folder}/valgrind.log", "--tool=callgrind",
-                           f"--callgrind-out-file={out}", echo], folder, count_writes=False)
-        session.settle(deadline=120)
-        subprocess.run(["callgrind_control", "--zero", str(session.pid)], check=True, capture_output=True)
-        for _ in range(n):
-            session.press("F")
-            session.settle(deadline=60)
-        subprocess.run(["callgrind_control", "--dump=keys", str(session.pid)], check=True, capture_output=True)
-        session.press("q")
-        session.finish(deadline=120)
-        dumps = sorted(name for name in os.listdir(folder) if name.startswith("callgrind.out."))
-        instructions, _ = callgrind_counts(os.path.join(folder, dumps[0]))
-    return instructions / n
+# --- the launcher's hand-off ---
 
 
-def combat_instructions_per_key(combat, key, attack, n):
-    """Instructions of the whole combat program per key (drawing, painting,
-    the key read), counted by callgrind."""
+def shows_title(session):
+    return any("Press any key to continue" in session.term.row_text(r) for r in range(ROWS))
+
+
+def shows_start_menu(session):
+    return any("(C) CONTINUE" in session.term.row_text(r) for r in range(ROWS))
+
+
+def shows_encounter(session):
+    return session.message(16).startswith(("YOU ARE FIGHTING", "NO BATTLE")) and "PRESS ANY KEY" in session.messages()
+
+
+def time_title_alone(title, folder):
+    session = Session([title, "/KV_TITLE"], folder)
+    session.settle_showing(shows_title, "the title")
+    elapsed = session.last_output_at - session.started
+    session.press(" ")
+    session.finish()
+    return elapsed
+
+
+def time_launcher(zuvav, folder):
+    """The launcher's start to the title's last byte, and the key that
+    starts the fight at its start menu to the combat frame's last byte."""
+    write_hand_off(folder, max_attack=3000)
+    session = Session([zuvav, "--dir", folder], folder)
+    session.settle_showing(shows_title, "the title")
+    to_title = session.last_output_at - session.started
+    session.press(" ")
+    session.settle_showing(shows_start_menu, "the start menu")
+    pressed = time.perf_counter()
+    session.press("\r")
+    session.settle_showing(shows_encounter, "the encounter")
+    to_fight = session.last_output_at - pressed
+    session.press(" ")
+    session.settle_showing(lambda s: not s.at_any_key(), "the command loop")
+    session.press("Q")
+    session.finish()
+    return to_title, to_fight
+
+
+def measure_hand_off(zuvav, title, combat, pairs):
+    """In interleaved pairs: the launcher to the title beside the title
+    alone, and the key that starts a fight to its frame beside combat alone."""
+    titles, fights = [], []
     with tempfile.TemporaryDirectory() as folder:
-        write_hand_off(folder, max_attack=attack, enemy_misses=True)
-        out = os.path.join(folder, "callgrind.out")
-        session = Session(["/usr/bin/valgrind", f"--log-file={folder}/valgrind.log", "--tool=callgrind",
-                           f"--callgrind-out-file={out}", combat, TOKEN], folder, count_writes=False)
-        session.settle(deadline=120)
-        into_a_fight(session)
-        subprocess.run(["callgrind_control", "--zero", str(session.pid)], check=True, capture_output=True)
-        for _ in range(n):
-            session.press(key)
-            session.settle(deadline=60)
-        subprocess.run(["callgrind_control", "--dump=keys", str(session.pid)], check=True, capture_output=True)
-        session.press("Q")
-        session.finish(deadline=120)
-        dumps = sorted(name for name in os.listdir(folder) if name.startswith("callgrind.out."))
-        instructions, _ = callgrind_counts(os.path.join(folder, dumps[0]))
-    return instructions / n
+        for _ in range(pairs):
+            to_title, to_fight = time_launcher(zuvav, folder)
+            alone = time_title_alone(title, folder)
+            combat_alone = time_to_first_frame(combat, folder)
+            titles.append((to_title, alone))
+            fights.append((to_fight, combat_alone))
+    return titles, fights
 
 
 # --- instructions and allocations, by valgrind ---
@@ -655,33 +695,26 @@ def callgrind_counts(path):
     return instructions, allocations
 
 
-def callgrind_per_pass(combat, n):
-    """Instructions and heap allocations of one pass of the command loop in
-    the real program, with an enemy on the screen: the counters are dumped
-    and zeroed before N passes and dumped after them, and only what runs
-    inside commandLoop is counted."""
+def callgrind_per_key(argv, key, n, quit_key, ready=None, only=None, attack=3000):
+    """Instructions and heap allocations per key of a program in the
+    terminal, counted by callgrind: the counters are zeroed once the program
+    is ready and dumped after N keys; with `only`, what runs inside that
+    function alone is counted."""
     with tempfile.TemporaryDirectory() as folder:
-        write_hand_off(folder, max_attack=3000)
+        write_hand_off(folder, max_attack=attack, enemy_misses=True)
         out = os.path.join(folder, "callgrind.out")
+        toggle = [f"--toggle-collect={only}"] if only else []
         session = Session(["/usr/bin/valgrind", f"--log-file={folder}/valgrind.log", "--tool=callgrind",
-                           f"--callgrind-out-file={out}", "--toggle-collect=combat::commandLoop*", combat, TOKEN], folder,
-                          count_writes=False)
+                           f"--callgrind-out-file={out}", *toggle, *argv], folder, count_writes=False)
         session.settle(deadline=120)
-        session.press(" ")
-        session.settle(deadline=60)
-        while not session.enemy_present():  # Enter through encounters without an enemy
-            for key in "\r ":
-                session.press(key)
-                session.settle(deadline=60)
-        for key in "XXXXX":  # the first passes, which may still fill caches
-            session.press(key)
-            session.settle(deadline=60)
+        if ready:
+            ready(session)
         subprocess.run(["callgrind_control", "--zero", str(session.pid)], check=True, capture_output=True)
         for _ in range(n):
-            session.press("X")
+            session.press(key)
             session.settle(deadline=60)
-        subprocess.run(["callgrind_control", "--dump=passes", str(session.pid)], check=True, capture_output=True)
-        session.press("Q")
+        subprocess.run(["callgrind_control", "--dump=keys", str(session.pid)], check=True, capture_output=True)
+        session.press(quit_key)
         session.finish(deadline=120)
         dumps = sorted(name for name in os.listdir(folder) if name.startswith("callgrind.out."))
         instructions, allocations = callgrind_counts(os.path.join(folder, dumps[0]))
@@ -772,6 +805,7 @@ def main():
     parser.add_argument("--other-kills", type=int, default=2, help="kills on each of the other terminals")
     parser.add_argument("--starts", type=int, default=200, help="start-up pairs (combat, then the bare program)")
     parser.add_argument("--cpu-pairs", type=int, default=11, help="pairs of runs for the CPU per key")
+    parser.add_argument("--hand-offs", type=int, default=20, help="pairs of runs for the launcher's hand-off")
     parser.add_argument("--encounters", type=int, default=100000, help="encounters of the game code's memory run")
     parser.add_argument("--terminal-encounters", type=int, default=1000, help="encounters of the real program's memory run")
     parser.add_argument("--keys", type=int, default=300, help="command-loop passes counted by callgrind")
@@ -782,7 +816,10 @@ def main():
     bench = os.path.join(args.build, "bench", "combat_bench")
     bare = os.path.join(args.build, "bench", "bare_curses")
     echo = os.path.join(args.build, "bench", "echo_floor")
+    zuvav = os.path.join(args.build, "zuvav", "zuvav")
+    title = os.path.join(args.build, "title", "title")
     valgrind = not args.skip_valgrind and shutil.which("valgrind") is not None and shutil.which("callgrind_control")
+    unmeasured = "not measured (" + ("skipped" if args.skip_valgrind else "valgrind is missing") + ")"
     print(f"Measured {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())} on {os.cpu_count()} cores "
           f"(load {os.getloadavg()[0]:.1f})")
     print()
@@ -797,18 +834,18 @@ def main():
     for name, (times, floors, ratios) in measure_cpu(combat, echo, args.cpu_pairs).items():
         low, mid, high = spread(ratios)
         ok = mid <= CPU_TARGET
-        print(f"{name:28} combat {median(times) / 1000:6.2f} us, echo {median(floors) / 1000:6.2f} us, "
+        print(f"{name:30} combat {median(times) / 1000:6.2f} us, floor {median(floors) / 1000:6.2f} us, "
               f"ratio {low:.2f} / {mid:.2f} / {high:.2f} (min / median / max of {len(ratios)}): "
               f"{'met' if ok else 'MISSED'} (target <= {CPU_TARGET})")
         met = met and ok
     if valgrind:
-        floor = echo_instructions_per_key(echo, 100)
+        floor, _ = callgrind_per_key([echo], "F", 100, "q")
         for name, key, attack in (("no command (X)", "X", 3000), ("melee exchange (F)", "F", 1)):
-            per_key = combat_instructions_per_key(combat, key, attack, 100)
+            per_key, _ = callgrind_per_key([combat, TOKEN], key, 100, "Q", into_a_fight, attack=attack)
             print(f"{name:28} instructions per key: combat {per_key:,.0f}, echo {floor:,.0f} (user space only; "
                   f"ratio {per_key / floor:.1f})")
     else:
-        print("instructions per key: not measured (valgrind is missing)")
+        print(f"instructions per key: {unmeasured}")
     print()
 
     print("Memory")
@@ -829,10 +866,23 @@ def main():
     print(f"heap allocations per command-loop pass (game code): {per_pass:g}: {'met' if per_pass == 0 else 'MISSED'} (target: none)")
     met = met and growth <= 0 and per_pass == 0
     if valgrind:
-        whole_instructions, whole_allocations = callgrind_per_pass(combat, args.keys)
+        # One pass of the command loop: inside commandLoop only.
+        whole_instructions, whole_allocations = callgrind_per_key([combat, TOKEN], "X", args.keys, "Q", into_a_fight,
+                                                                  only="combat::commandLoop*")
         print(f"heap allocations per command-loop pass (combat in the terminal, callgrind): {whole_allocations:g}")
     else:
-        print("heap allocations per command-loop pass (combat in the terminal): not measured (valgrind is missing)")
+        print(f"heap allocations per command-loop pass (combat in the terminal): {unmeasured}")
+    print()
+
+    print("The launcher's hand-off (interleaved pairs; the screen's last byte)")
+    titles, fights = measure_hand_off(zuvav, title, combat, args.hand_offs)
+    for name, pairs_, target, alone in (("launcher start to the title", titles, 1.3, "title alone"),
+                                        ("a key at the start menu to the combat frame", fights, 1.3, "combat alone")):
+        low, mid, high = spread([a / b for a, b in pairs_])
+        print(f"{name:44} {median([a for a, _ in pairs_]) * 1000:6.2f} ms, {alone} "
+              f"{median([b for _, b in pairs_]) * 1000:6.2f} ms: ratio {low:.2f} / {mid:.2f} / {high:.2f} "
+              f"(min / median / max of {len(pairs_)}): {'met' if mid <= target else 'MISSED'} (target <= {target})")
+        met = met and mid <= target
     print()
 
     print("Start-up: the last byte of combat's first full frame, beside a bare ncurses program's last byte")
@@ -852,7 +902,7 @@ def main():
         print(f"game code on the screen model: {game:.0f}")
         print(f"combat in the terminal (drawing, the terminal's update, the key read): {whole_instructions:.0f}")
     else:
-        print("Instructions per command-loop pass: not measured (valgrind is missing)")
+        print(f"Instructions per command-loop pass: {unmeasured}")
 
     return 0 if met else 1
 

@@ -2,6 +2,7 @@
 #include "combat_screen.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "console/text.h"
@@ -233,9 +234,47 @@ void drawPanels(Game& game) {
   drawPanel(game, kEnemyPanel, enemyValues(game));
 }
 
+namespace {
+
+// The twenty numbers the value redraw writes, in one row for comparing.
+std::array<float, 20> shownNumbers(const Game& game) {
+  const Character& c = game.character;
+  const Enemy& e = game.enemy;
+  return {c.experience, c.gold, c.hp, c.maxHp, c.sp, c.maxSp, c.strength, c.intelligence, c.agility, c.luck,
+          e.expReward, e.goldReward, e.hp, e.maxHp, e.sp, e.maxSp, e.strength, e.intelligence, e.agility, e.luck};
+}
+
+// Compared by their bits: -0 and 0, or two NaNs, show differently or alike
+// as their text does, never by the rules of float comparison.
+bool sameNumbers(const std::array<float, 20>& a, const std::array<float, 20>& b) {
+  return std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0;
+}
+
+}  // namespace
+
+// Before every key: the values that have not changed are on a screen that
+// has not changed either, so nothing is written, and the cursor and colour
+// are left where the redraw would leave them.
 void drawValues(Game& game) {
+  ValuesShown& shown = game.valuesShown;
+  console::Console& out = game.console;
+  const std::array<float, 20> numbers = shownNumbers(game);
+  if (shown.revision == out.screen().revision() && sameNumbers(shown.numbers, numbers) &&
+      shown.characterWeapon == game.character.weaponName && shown.enemyWeapon == game.enemy.weaponName &&
+      shown.separator == game.handOff.separatorText) {
+    out.setColor(console::color::kBrightWhite);
+    out.moveCursor(shown.cursorRow, shown.cursorColumn);
+    return;
+  }
   drawPanelValues(game, kCharacterPanel, characterValues(game));
   drawPanelValues(game, kEnemyPanel, enemyValues(game));
+  shown.revision = out.screen().revision();
+  shown.numbers = numbers;
+  shown.characterWeapon = game.character.weaponName;
+  shown.enemyWeapon = game.enemy.weaponName;
+  shown.separator = game.handOff.separatorText;
+  shown.cursorRow = out.screen().cursorRow();
+  shown.cursorColumn = out.screen().cursorColumn();
 }
 
 void drawEnemyHeading(Game& game) {

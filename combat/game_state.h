@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "console/console.h"
@@ -86,6 +87,19 @@ struct Rolls {
   float escapeRoll = 0;
 };
 
+// What the value redraw last wrote (combat_screen.cpp): a redraw of the
+// same values onto a screen unchanged since then would change no cell, so
+// it is left out.
+struct ValuesShown {
+  std::uint64_t revision = ~std::uint64_t{0};  // the screen's revision right after it; none yet
+  std::array<float, 20> numbers{};
+  std::string characterWeapon;
+  std::string enemyWeapon;
+  std::string separator;
+  int cursorRow = 1;
+  int cursorColumn = 1;
+};
+
 struct Game {
   Game(console::Console& consoleRef, const console::FileStore& filesRef) : console(consoleRef), files(filesRef) {}
 
@@ -97,6 +111,7 @@ struct Game {
   Rolls rolls;
   char menuKey = 0;
   char anyKey = 0;
+  ValuesShown valuesShown;
 };
 
 // The next place control goes to. Every step returns one; the game loop runs

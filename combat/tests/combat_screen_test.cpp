@@ -227,6 +227,46 @@ TEST(Values, DrawValuesShowsTheCurrentValuesOfBothSides) {
   EXPECT_EQ(f.screen().color(), 15);
 }
 
+// A redraw of the values is left out only where it would change nothing:
+// after each change between two redraws, the screen, the cursor and the
+// colour are those of a redraw that writes everything.
+TEST(Values, ARedrawLeftOutLeavesWhatAFullRedrawLeaves) {
+  struct Case {
+    const char* between;
+    void (*change)(combat::Game&);
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](combat::Game&) {}},
+      {"the cursor and colour moved", [](combat::Game& g) { g.console.moveCursor(20, 50); g.console.setColor(12); }},
+      {"a field written over", [](combat::Game& g) { g.console.moveCursor(8, 16); g.console.writeText("XXXX"); }},
+      {"the enemy fields blanked", combat::blankEnemyFields},
+      {"an HP value", [](combat::Game& g) { g.character.hp = 42; }},
+      {"minus zero for zero", [](combat::Game& g) { g.enemy.luck = -0.0f; g.enemy.luck = 0.0f * -1.0f; }},
+      {"the weapon", [](combat::Game& g) { g.enemy.weaponName = "STAFF OF ANCIENT KINGS"; }},
+      {"the separator", [](combat::Game& g) { g.handOff.separatorText = " OF "; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between);
+    CombatFixture left;
+    CombatFixture full;
+    for (CombatFixture* f : {&left, &full}) {
+      firstScreen(*f, 1);
+      combat::drawValues(f->game);
+      c.change(f->game);
+    }
+    combat::drawValues(left.game);
+    full.game.valuesShown = combat::ValuesShown{};  // nothing remembered: everything is written
+    combat::drawValues(full.game);
+    for (int row = 1; row <= console::Screen::kMaxRows; ++row) {
+      EXPECT_EQ(left.screen().rowText(row), full.screen().rowText(row)) << row;
+      EXPECT_EQ(testing_support::colorRow(left.screen(), row, 1, 80), testing_support::colorRow(full.screen(), row, 1, 80)) << row;
+    }
+    EXPECT_EQ(left.screen().cursorRow(), full.screen().cursorRow());
+    EXPECT_EQ(left.screen().cursorColumn(), full.screen().cursorColumn());
+    EXPECT_EQ(left.screen().color(), full.screen().color());
+  }
+}
+
 // The colour each operation leaves in force for the next write.
 TEST(Colors, WhatTheDrawingOperationsLeaveInForce) {
   CombatFixture f;

@@ -182,6 +182,18 @@ TEST(Painter, SendsExactlyTheBytesOfEachChange) {
          write(s, 19, 70, 14, "v");  // two rows down, five back
        },
        "\x1b[16;70H\x1b[93m^\n\b?\x1b[3C!\n\n\x1b[5Dv"},
+      {"up by its own string where that is shortest", testing_terminals::xterm256(), scene,
+       [](Screen& s) { write(s, 10, 4, 7, "X"); },  // the cursor stands behind the c, on row 12
+       "\x1b[2AX"},
+      {"up one row by a reverse index where that is the terminal's move up", testing_terminals::screen256(), scene,
+       [](Screen& s) { write(s, 11, 4, 7, "X"); }, "\x1bMX"},
+      {"far down in the same column: the row address", testing_terminals::xterm256(), scene,
+       [](Screen& s) { write(s, 24, 4, 7, "X"); }, "\x1b[24dX"},
+      {"far down without a row address: the move down", [] {
+         TerminalStrings t = testing_terminals::xterm256();
+         t.rowAddress.clear();
+         return t;
+       }(), scene, [](Screen& s) { write(s, 24, 4, 7, "X"); }, "\x1b[12BX"},
       {"a line feed that returns is no move down", [] {
          TerminalStrings t = testing_terminals::xterm256();
          t.lineFeedReturns = true;
