@@ -36,7 +36,7 @@ class Backend {
   // Seconds since midnight, with hundredths.
   virtual float secondsSinceMidnight() = 0;
   // Gives the terminal back as it was found: at the end, and when it is lent
-  // to another program. Safe to call more than once.
+  // to another program (also when it was not taken). Safe to call more than once.
   virtual void releaseScreen() = 0;
 };
 

@@ -18,7 +18,7 @@ void Console::takeScreen() {
 }
 
 void Console::giveBackForLoan() {
-  if (hold_ == Hold::Taken) backend_.releaseScreen();
+  backend_.releaseScreen();  // also when it was never taken: the backend may have more to settle
   hold_ = Hold::Lent;
 }
 

@@ -21,42 +21,9 @@
 #include <string_view>
 
 #include "screen.h"
+#include "terminal_strings.h"
 
 namespace console {
-
-// What the painter needs to know of a terminal, as its terminfo entry gives
-// it. Strings with parameters are kept in terminfo's language and expanded
-// here (terminfo_format.h). An empty string: the terminal has none.
-struct TerminalStrings {
-  std::string cursorAddress;    // cup: row and column, counted from 0
-  std::string foreground;       // setaf: a colour number; empty without colours
-  std::string background;       // setab
-  std::string bold;             // bold
-  std::string normal;           // sgr0: every attribute off
-  std::string clear;            // clear: all blank, the cursor at the top left
-  std::string home;             // home: to the top left
-  std::string columnAddress;    // hpa: to a column of the row, from 0
-  std::string rowAddress;       // vpa: to a row, the column kept, from 0
-  std::string forward;          // cuf: right by a number of cells
-  std::string forward1;         // cuf1: right by one
-  std::string back;             // cub
-  std::string back1;            // cub1 (a backspace)
-  std::string up;               // cuu
-  std::string up1;              // cuu1
-  std::string down;             // cud
-  std::string down1;            // cud1 (a line feed on most)
-  std::string carriageReturn;   // cr: to the first column
-  std::string eraseCharacters;  // ech: blanks a number of cells from the cursor, which stays
-  std::string eraseLine;        // el: blanks the row from the cursor to its end
-  std::string repeat;           // rep: a character and how often in all
-  int colors = 0;               // colors: how many; 0 for a terminal without colours
-  bool autoMargins = false;     // am: writing the last column wraps
-  bool newlineGlitch = false;   // xenl: the wrap waits for the next character
-  bool backColorErase = false;  // bce: erased cells take the background in force
-  // Not from terminfo but from the terminal's modes: a line feed sent also
-  // returns to the first column (onlcr), so it is no move down.
-  bool lineFeedReturns = false;
-};
 
 // How one of the game's 16 colours shows on a terminal: a terminal colour
 // (ANSI numbering; -1 sends none) and bold, which stands in for the bright

@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "files.h"
@@ -11,15 +12,19 @@
 
 namespace console {
 
-int runOnTerminal(const std::function<int(Console&)>& program) {
+int runOnTerminal(const std::function<int(Console&)>& program, OnStopSignal onStop) {
   std::setlocale(LC_ALL, "");
   signals::install();
-  TerminalSession terminal;
+  TerminalSession terminal(terminalSettings(std::getenv("ESCDELAY"), std::getenv("NO_COLOR")));
   Console console(terminal);
   try {
     const int status = program(console);
     terminal.releaseScreen();
+    if (onStop == OnStopSignal::EndBySignal) signals::endByStopSignal();
     return status;
+  } catch (const TerminalRefused& refusal) {
+    terminal.releaseScreen();
+    std::fprintf(stderr, "%s\n", refusal.what());
   } catch (const FatalError& error) {
     terminal.releaseScreen();
     std::fprintf(stderr, "%s\n", error.what());

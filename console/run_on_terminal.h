@@ -11,6 +11,12 @@ namespace console {
 
 inline constexpr int kFatalExitStatus = 1;
 
+// What a program does after a hang-up, termination, Ctrl-C or Ctrl-\ once
+// it has left through its exit path: return its status as any other end
+// (combat, whose hand-off tells the launcher what happened), or end by that
+// same signal, so that its caller can tell it from a key press (title).
+enum class OnStopSignal { ReturnStatus, EndBySignal };
+
 // Sets the locale (so that curses speaks UTF-8) and the signals (before the
 // terminal is taken, so that curses installs none of its own: a hang-up,
 // Ctrl-C or termination then ends the program through its exit path), runs
@@ -18,6 +24,6 @@ inline constexpr int kFatalExitStatus = 1;
 // The terminal is given back on every way out; a FatalError (or any other
 // failure) is then printed to the standard error and gives
 // kFatalExitStatus.
-int runOnTerminal(const std::function<int(Console&)>& program);
+int runOnTerminal(const std::function<int(Console&)>& program, OnStopSignal onStop = OnStopSignal::ReturnStatus);
 
 }  // namespace console

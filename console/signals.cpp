@@ -5,7 +5,9 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace console::signals {
@@ -105,6 +107,26 @@ void suspendProcess() {
   ::sigaction(SIGTSTP, &byDefault, &ours);
   std::raise(SIGTSTP);  // the process stops here until it is continued
   ::sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void endByStopSignal() {
+  const int signal = stopReceived;
+  if (signal == 0) return;
+  if (signal == SIGQUIT) {
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+  }
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(signal, &byDefault, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  std::fflush(nullptr);
+  std::raise(signal);
+  ::_exit(128 + signal);  // not reached: the default action of every stop signal ends the process
 }
 
 void forget() {

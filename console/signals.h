@@ -31,6 +31,12 @@ void drainWake();
 // action; returns once the process is continued.
 void suspendProcess();
 
+// For a program whose caller must tell a stop from a normal end (title):
+// once the terminal is given back, ends the process by the stop signal it
+// received, with that signal's default action. Returns when none came.
+// SIGQUIT writes no core: the game's folder is no place for one.
+void endByStopSignal();
+
 // Forgets what was received (tests that raise signals).
 void forget();
 

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "key_decoder.h"
+#include "terminal_settings.h"
 
 namespace console {
 
@@ -23,9 +24,8 @@ struct InputEvent {
 
 class TerminalInput {
  public:
-  static constexpr std::chrono::milliseconds kEscDelay{25};
-
-  explicit TerminalInput(int fd, std::chrono::milliseconds escDelay = kEscDelay) : fd_(fd), escDelay_(escDelay), closed_(fd < 0) {}
+  explicit TerminalInput(int fd, std::chrono::milliseconds escDelay = TerminalSettings::kDefaultEscDelay)
+      : fd_(fd), escDelay_(escDelay), closed_(fd < 0) {}
 
   // Blocks until something comes. A stop outranks everything; a suspend or a
   // size change comes before keys already typed, which wait their turn.

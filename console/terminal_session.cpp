@@ -12,7 +12,12 @@
 //              instead of moving it back after every update.
 // Keypad mode stays off: the keys are read as raw bytes from the standard
 // input and decoded by the game's own decoder (key_decoder.h), which also
-// takes a lone Esc as the Esc key after 25 ms.
+// takes a lone Esc as the Esc key once ESCDELAY has passed.
+// Bracketed paste is on while the game holds the terminal and off whenever
+// it gives the terminal back (to the shell, to another program, on suspend),
+// so that the decoder can drop a paste instead of taking it as keys.
+// Each time the terminal is taken, curses' refresh enters the alternate
+// screen again, so that what the terminal showed before comes back at the end.
 //
 // Output: curses keeps the terminal's modes and draws the notice of a
 // window too small; the cells go out as the painter's bytes (painter.h).
@@ -28,9 +33,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <langinfo.h>
+#include <term.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -69,7 +76,14 @@ std::string capability(const char* name) {
   return value == nullptr || value == reinterpret_cast<const char*>(-1) ? std::string() : std::string(value);
 }
 
-// What the painter needs of the terminal's terminfo entry.
+// TERM as it may be printed: bytes outside printable ASCII as '?'.
+std::string printableTerm(std::string_view term) {
+  std::string out;
+  for (const char c : term) out += (c >= 0x20 && c < 0x7F) ? c : '?';
+  return out;
+}
+
+// What the game needs of the terminal's terminfo entry.
 TerminalStrings readTerminalStrings(int colors) {
   TerminalStrings strings;
   strings.cursorAddress = capability("cup");
@@ -96,6 +110,8 @@ TerminalStrings readTerminalStrings(int colors) {
   strings.eraseCharacters = capability("ech");
   strings.eraseLine = capability("el");
   strings.repeat = capability("rep");
+  strings.pasteOn = capability("BE");
+  strings.pasteOff = capability("BD");
   strings.autoMargins = tigetflag("am") > 0;
   strings.newlineGlitch = tigetflag("xenl") > 0;
   strings.backColorErase = tigetflag("bce") > 0;
@@ -112,7 +128,27 @@ void send(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
 
 }  // namespace
 
-TerminalSession::TerminalSession() : input_(STDIN_FILENO) {}
+std::optional<std::string> terminalRefusal(const char* term) {
+  constexpr std::string_view kNeed = "the game needs a terminal that can place the cursor, such as TERM=xterm-256color";
+  if (term == nullptr || term[0] == '\0') return "TERM is empty or not set: " + std::string(kNeed);
+  const std::string named = "TERM=" + printableTerm(term);
+  TERMINAL* const before = cur_term;
+  int found = 0;
+  if (setupterm(term, STDOUT_FILENO, &found) != OK) {
+    set_curterm(before);
+    return named + " is not a terminal type known here: " + std::string(kNeed);
+  }
+  const char* const cursorAddress = tigetstr("cup");
+  const bool placesCursor = cursorAddress != nullptr && cursorAddress != reinterpret_cast<const char*>(-1) &&
+                            tigetflag("hc") <= 0;
+  del_curterm(cur_term);
+  set_curterm(before);
+  if (!placesCursor) return named + " cannot place the cursor: " + std::string(kNeed);
+  return std::nullopt;
+}
+
+TerminalSession::TerminalSession(const TerminalSettings& settings)
+    : settings_(settings), input_(STDIN_FILENO, settings.escDelay), cursesShown_(settings.showColors) {}
 
 TerminalSession::~TerminalSession() { releaseScreen(); }
 
@@ -128,20 +164,26 @@ void TerminalSession::takeScreen() {
     start();
   } else {
     // Back after another program had the terminal (the launcher runs the
-    // game's programs in turn): the modes come back with the first refresh.
-    reset_prog_mode();
-    savedCursor_ = curs_set(0);
+    // game's programs in turn): the refresh brings back the modes and the
+    // alternate screen.
     clearok(stdscr, TRUE);
+    refresh();
+    savedCursor_ = curs_set(0);
   }
+  send(paste_.on);
   active_ = true;
   if (painter_) painter_->forget();
   cursesShown_.forget();
 }
 
 void TerminalSession::start() {
+  const char* const term = std::getenv("TERM");
+  if (const std::optional<std::string> refusal = terminalRefusal(term)) throw TerminalRefused(*refusal);
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  // newterm, unlike initscr, reports an unknown terminal instead of ending the program.
-  if (newterm(nullptr, stdout, stdin) == nullptr) throw std::runtime_error("the terminal type is unknown");
+  // newterm, unlike initscr, reports a terminal it cannot open instead of ending the program.
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
+    throw TerminalRefused("TERM=" + printableTerm(term) + ": the terminal cannot be opened");
+  }
   initialized_ = true;
   cbreak();
   noecho();
@@ -149,7 +191,7 @@ void TerminalSession::start() {
   intrflush(stdscr, FALSE);
   typeahead(-1);
   savedCursor_ = curs_set(0);
-  if (has_colors()) {
+  if (settings_.showColors && has_colors()) {
     start_color();
     terminalColors_ = COLORS;
     for (short color = 0; color < 16; ++color) {
@@ -158,7 +200,9 @@ void TerminalSession::start() {
     }
   }
   leaveok(stdscr, TRUE);
-  auto painter = std::make_unique<Painter>(readTerminalStrings(terminalColors_), true);
+  const TerminalStrings strings = readTerminalStrings(terminalColors_);
+  paste_ = bracketedPaste(strings);
+  auto painter = std::make_unique<Painter>(strings, settings_.showColors);
   if (utf8_ && painter->works()) painter_ = std::move(painter);
 }
 
@@ -229,7 +273,7 @@ void TerminalSession::paintThroughCurses(const Screen& screen) {
       if (!cursesShown_.takeIfDifferent(row, column, cell)) continue;
       const int color = cell.color & 0x0F;
       attr_t attributes = terminalColors_ > 0 ? COLOR_PAIR(color + 1) : A_NORMAL;
-      if (terminalColorOf(color, terminalColors_, true).bold) attributes |= A_BOLD;
+      if (terminalColorOf(color, terminalColors_, settings_.showColors).bold) attributes |= A_BOLD;
       // Only a bottom-right write would scroll; curses handles that cell itself.
       if (utf8_ || cell.ch < 0x7F) {
         wchar_t text[2] = {static_cast<wchar_t>(cell.ch < 0x20 ? U'?' : cell.ch), L'\0'};
@@ -251,6 +295,7 @@ void TerminalSession::paintThroughCurses(const Screen& screen) {
 void TerminalSession::suspend(const Screen& screen) {
   const bool wasActive = active_;
   if (wasActive) {
+    send(paste_.off);
     if (savedCursor_ != ERR) curs_set(savedCursor_);
     endwin();
   }
@@ -259,6 +304,7 @@ void TerminalSession::suspend(const Screen& screen) {
   if (!wasActive) return;
   refresh();  // back into the game's modes
   curs_set(0);
+  send(paste_.on);
   followSize();
   repaint(screen);
 }
@@ -295,10 +341,16 @@ float TerminalSession::secondsSinceMidnight() {
 }
 
 void TerminalSession::releaseScreen() {
-  if (!active_) return;
-  active_ = false;
-  if (savedCursor_ != ERR) curs_set(savedCursor_);
-  endwin();
+  if (active_) {
+    active_ = false;
+    send(paste_.off);
+    if (savedCursor_ != ERR) curs_set(savedCursor_);
+    endwin();
+  }
+  // The suspend key pressed while no key was awaited (the launcher between
+  // two programs) is acted on now that the terminal is given back, rather
+  // than at some later key wait, long after the player pressed it.
+  if (signals::takeSuspend()) signals::suspendProcess();
 }
 
 }  // namespace console

@@ -6,14 +6,30 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "backend.h"
 #include "painter.h"
 #include "screen.h"
 #include "terminal_input.h"
+#include "terminal_settings.h"
+#include "terminal_strings.h"
 
 namespace console {
+
+// Why the game cannot run on the terminal that TERM names, or nothing when
+// it can: TERM unset or empty, a type this system does not know, or a
+// terminal that cannot place the cursor (dumb, a printing terminal). The
+// message names TERM. Reads the terminfo entry and nothing else.
+std::optional<std::string> terminalRefusal(const char* term);
+
+// Thrown when the terminal is taken and cannot be used; the message says why.
+struct TerminalRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 class TerminalSession final : public Backend {
  public:
@@ -22,12 +38,13 @@ class TerminalSession final : public Backend {
   static constexpr int kNeededRows = 23;
   static constexpr int kNeededColumns = Screen::kColumns;
 
-  TerminalSession();
+  explicit TerminalSession(const TerminalSettings& settings);
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
   ~TerminalSession() override;
 
   void writePlain(std::string_view utf8, bool lineEnd) override;
+  // Throws TerminalRefused for a terminal the game cannot use.
   void takeScreen() override;
   void present(const Screen& screen) override;
   // Keys come decoded from the raw bytes (see key_decoder.h). A size change
@@ -35,6 +52,8 @@ class TerminalSession final : public Backend {
   // back, a stop signal or the end of the input throws InputClosed.
   int readKey(const Screen& screen) override;
   float secondsSinceMidnight() override;
+  // A suspend key pressed while no key was awaited stops the program here,
+  // with the terminal given back.
   void releaseScreen() override;
 
  private:
@@ -47,6 +66,7 @@ class TerminalSession final : public Backend {
   void showTooSmall();
   bool tooSmall() const;
 
+  TerminalSettings settings_;
   TerminalInput input_;
   bool initialized_ = false;
   bool active_ = false;
@@ -54,10 +74,11 @@ class TerminalSession final : public Backend {
   bool noticeShown_ = false;
   int savedCursor_ = 1;
   int terminalColors_ = 0;  // 0: curses draws without colours
+  PasteStrings paste_;
   // The game's own painter, or null where it cannot work (no UTF-8, no
   // cursor addressing) and curses draws the cells instead.
   std::unique_ptr<Painter> painter_;
-  ShownScreen cursesShown_{true};  // what curses was last given, when curses draws
+  ShownScreen cursesShown_;  // what curses was last given, when curses draws
 };
 
 }  // namespace console

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 
 #include "console/files.h"
 #include "console/run_on_terminal.h"
+#include "console/terminal_session.h"
 #include "folder_lock.h"
 #include "hall_of_fame.h"
 #include "launcher.h"
@@ -42,6 +44,11 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::fputs(zuvav::versionText().c_str(), stdout);
     return 0;
+  }
+  // A terminal the game cannot use is refused before the game's folder is made or touched.
+  if (const std::optional<std::string> refusal = console::terminalRefusal(std::getenv("TERM"))) {
+    std::fprintf(stderr, "zuvav: %s\n", refusal->c_str());
+    return 1;
   }
   const auto folder = options.gameFolder ? options.gameFolder
                                          : zuvav::defaultGameFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));

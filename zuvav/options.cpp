@@ -117,6 +117,13 @@ Files in the game's folder:
   GAMEDATA.TMP   the game's texts and switches for combat (written before
                  each fight, deleted by combat).
   OPTIONS.DAT    what combat names as the next step: QUIT, TOWN or DEAD.
+
+Environment:
+  ESCDELAY       milliseconds a lone Esc waits for the rest of a key before
+                 it counts as Esc (default 100); raise it on a slow link.
+  NO_COLOR       when set and not empty, no colour is sent.
+  TERM           the terminal's type; one that cannot place the cursor
+                 (dumb) is refused.
 )";
 }
 

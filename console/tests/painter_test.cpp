@@ -231,6 +231,20 @@ TEST(Painter, SendsExactlyTheBytesOfEachChange) {
        "\x1bY)G\x1b[91mZ\x1bX[z"},
       {"the last cell of a terminal that scrolls there is never written", testing_terminals::vt52Like(), nullptr,
        [](Screen& s) { write(s, 25, 79, 7, "yz"); }, "\x1b[40m\x1b[H\x1b[2J\x1bY8n\x1b[37my"},
+      {"without colours (NO_COLOR): no background, no colour, no bold", testing_terminals::xterm8(), nullptr,
+       [](Screen& s) {
+         write(s, 2, 3, 14, "HI");
+         write(s, 2, 5, 7, "!");
+       },
+       "\x1b[H\x1b[2J\n  HI!", false},  // down a row, the two blanks written over
+      {"without colours a change of colour alone sends nothing", testing_terminals::xterm256(), scene,
+       [](Screen& s) { write(s, 10, 30, 15, "WORLD"); }, "", false},
+      {"without colours a gap is written over whatever its colour", testing_terminals::xterm256(), scene,
+       [](Screen& s) {
+         write(s, 12, 1, 7, "A");
+         write(s, 12, 3, 7, "C");  // the b between is light blue
+       },
+       "\rAbC", false},  // the cursor stands on row 12 already
       {"rows beyond the terminal's are not sent", testing_terminals::xterm256(), nullptr,
        [](Screen& s) {
          write(s, 24, 1, 7, "in");

@@ -15,17 +15,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/signals.h"
 #include "console/painter.h"
 #include "console/tests/terminals.h"
 
@@ -137,13 +140,15 @@ std::map<std::string, std::string> readReport(std::string_view data) {
 // The scene every test looks at. Steps, each recorded under its name:
 //   start      the screen taken (the first clear);
 //   first      the first frame;
-//   release    the terminal given back.
+//   lent       the terminal lent to another program;
+//   retaken    taken back at the next clear;
+//   release    the terminal given back at the end.
 // The painter's own bytes for the first frame, from the strings of the
 // terminfo entry as written out in terminals.h, are recorded too, so that
 // the session is seen to read the entry and send what the painter makes.
-void playScene(Report& report) {
+void playScene(Report& report, const console::TerminalSettings& settings) {
   PseudoTerminal terminal;
-  console::TerminalSession backend;
+  console::TerminalSession backend(settings);
   console::Console game(backend);
 
   game.clearScreen();
@@ -160,8 +165,12 @@ void playScene(Report& report) {
   game.writeText("WORLD");
   backend.present(game.screen());
   report.keep("first", terminal.sentSinceLastStep());
-  console::Painter painter(console::testing_terminals::xterm256(), true);
+  console::Painter painter(console::testing_terminals::xterm256(), settings.showColors);
   report.keep("painted", painter.update(game.screen(), 25, 80));
+
+  game.lendTerminal([&] { report.keep("lent", terminal.sentSinceLastStep()); });
+  game.clearScreen();
+  report.keep("retaken", terminal.sentSinceLastStep());
 
   backend.releaseScreen();
   report.keep("release", terminal.sentSinceLastStep());
@@ -174,7 +183,7 @@ struct SceneOutput {
 
 // Runs the scene in a child, whose standard input and output become the
 // pseudo-terminal and whose curses stays its own.
-SceneOutput runScene() {
+SceneOutput runScene(const console::TerminalSettings& settings) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return {{}, "pipe failed"};
   const pid_t child = ::fork();
@@ -184,7 +193,7 @@ SceneOutput runScene() {
     Report report(pipeFds[1]);
     int status = 0;
     try {
-      playScene(report);
+      playScene(report, settings);
     } catch (const std::exception& e) {
       report.keep("failure", e.what());
       status = 1;
@@ -217,12 +226,33 @@ SceneOutput runScene() {
   return output;
 }
 
-const SceneOutput& scene() {
-  static const SceneOutput output = runScene();
-  return output;
+const SceneOutput& scene(bool noColor = false) {
+  static const SceneOutput colored = runScene(console::terminalSettings(nullptr, nullptr));
+  static const SceneOutput plain = runScene(console::terminalSettings(nullptr, "1"));
+  return noColor ? plain : colored;
 }
 
 using console::testing_terminals::visible;
+
+constexpr std::string_view kAlternateScreenOn = "\x1b[?1049h";   // smcup
+constexpr std::string_view kAlternateScreenOff = "\x1b[?1049l";  // rmcup
+constexpr std::string_view kCursorHidden = "\x1b[?25l";          // civis
+constexpr std::string_view kCursorShown = "\x1b[?12l\x1b[?25h";  // cnorm
+constexpr std::string_view kPasteOn = "\x1b[?2004h";              // BE
+constexpr std::string_view kPasteOff = "\x1b[?2004l";             // BD
+
+bool has(const std::string& bytes, std::string_view part) { return bytes.find(part) != std::string::npos; }
+
+// Whether the bytes hold a Select Graphic Rendition (ESC [ digits m): a
+// colour, bold or a reset.
+bool hasRendition(const std::string& bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
+    if (end < bytes.size() && bytes[end] == 'm') return true;
+  }
+  return false;
+}
 
 class TerminalSessionTest : public ::testing::Test {
  protected:
@@ -234,16 +264,21 @@ class TerminalSessionTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(scene().failure, "");
-    for (const char* name : {"start", "first", "painted", "release"}) {
+    for (const char* name : {"start", "first", "painted", "lent", "retaken", "release"}) {
       ASSERT_EQ(scene().steps.count(name), 1u) << name;
     }
   }
 };
 
-TEST_F(TerminalSessionTest, TakingTheScreenEntersTheAlternateScreenAndHidesTheCursor) {
-  const std::string& start = step("start");
-  EXPECT_NE(start.find("\x1b[?1049h"), std::string::npos) << visible(start);  // smcup
-  EXPECT_NE(start.find("\x1b[?25l"), std::string::npos) << visible(start);    // civis
+TEST_F(TerminalSessionTest, TakingTheTerminalEntersTheAlternateScreenHidesTheCursorAndBracketsPastes) {
+  for (const char* name : {"start", "retaken"}) {
+    SCOPED_TRACE(name);
+    const std::string& bytes = step(name);
+    EXPECT_TRUE(has(bytes, kAlternateScreenOn)) << visible(bytes);
+    EXPECT_TRUE(has(bytes, kCursorHidden)) << visible(bytes);
+    EXPECT_TRUE(has(bytes, kPasteOn)) << visible(bytes);
+    EXPECT_FALSE(has(bytes, kPasteOff)) << visible(bytes);
+  }
 }
 
 TEST_F(TerminalSessionTest, TheFirstFrameIsWhatThePainterMakesOfTheTerminfoEntry) {
@@ -251,12 +286,81 @@ TEST_F(TerminalSessionTest, TheFirstFrameIsWhatThePainterMakesOfTheTerminfoEntry
   EXPECT_EQ(visible(step("first")), visible(step("painted")));
 }
 
-TEST_F(TerminalSessionTest, ReleaseShowsTheCursorAndLeavesTheAlternateScreen) {
-  const std::string& release = step("release");
-  const std::size_t cursorShown = release.find("\x1b[?12l\x1b[?25h");  // cnorm
-  const std::size_t screenLeft = release.find("\x1b[?1049l");          // rmcup
-  EXPECT_NE(cursorShown, std::string::npos) << visible(release);
-  EXPECT_NE(screenLeft, std::string::npos) << visible(release);
+TEST_F(TerminalSessionTest, GivingTheTerminalBackShowsTheCursorLeavesTheAlternateScreenAndEndsBracketedPaste) {
+  for (const char* name : {"lent", "release"}) {
+    SCOPED_TRACE(name);
+    const std::string& bytes = step(name);
+    const std::size_t pasteOff = bytes.find(kPasteOff);
+    EXPECT_NE(pasteOff, std::string::npos) << visible(bytes);
+    EXPECT_TRUE(has(bytes, kCursorShown)) << visible(bytes);
+    // Bracketed paste ends before the screen is left, while the game still holds the terminal.
+    EXPECT_LT(pasteOff, bytes.find(kAlternateScreenOff)) << visible(bytes);
+  }
+}
+
+TEST(TerminalSessionWithoutColours, SendsThePaintersBytesWithoutAnyColour) {
+  const SceneOutput& plain = scene(true);
+  ASSERT_EQ(plain.failure, "");
+  const std::string& first = plain.steps.at("first");
+  EXPECT_EQ(visible(first), visible(plain.steps.at("painted")));
+  EXPECT_TRUE(has(first, "HELLO")) << visible(first);
+  EXPECT_FALSE(hasRendition(first)) << visible(first);
+}
+
+TEST(TerminalSessionSuspend, ASuspendKeyPressedWhileNoKeyWasAwaitedStopsTheProgramWhenTheTerminalIsLent) {
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setpgid(0, 0);  // a group of its own, whose stop the kernel does not pass over
+    ::close(report[0]);
+    console::signals::install();
+    std::raise(SIGTSTP);  // the game's handler only notes it: no key is awaited
+    console::TerminalSession session(console::terminalSettings(nullptr, nullptr));
+    console::Console game(session);
+    game.lendTerminal([&] { writeAllTo(report[1], "lent"); });
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the noted suspend was not acted on: " << status;
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  ::kill(child, SIGCONT);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  char buffer[16];
+  const ssize_t n = ::read(report[0], buffer, sizeof buffer);
+  ::close(report[0]);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0u), "lent") << "the loan goes on once continued";
+}
+
+TEST(TerminalRefusal, RefusesATerminalThatCannotPlaceTheCursorNamingTerm) {
+  struct Case {
+    const char* term;
+    const char* refusal;  // null: the game can run
+  };
+  const Case cases[] = {
+      {"xterm-256color", nullptr},
+      {"linux", nullptr},
+      {"dumb", "TERM=dumb cannot place the cursor"},
+      {"no-such-terminal-anywhere", "TERM=no-such-terminal-anywhere is not a terminal type known here"},
+      {"\x1b[2J", "TERM=?[2J is not a terminal type known here"},
+      {"", "TERM is empty or not set"},
+      {nullptr, "TERM is empty or not set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term == nullptr ? "(unset)" : c.term);
+    const std::optional<std::string> refusal = console::terminalRefusal(c.term);
+    if (c.refusal == nullptr) {
+      EXPECT_FALSE(refusal.has_value()) << *refusal;
+    } else {
+      ASSERT_TRUE(refusal.has_value());
+      EXPECT_EQ(refusal->rfind(c.refusal, 0), 0u) << *refusal;
+      EXPECT_NE(refusal->find("TERM=xterm-256color"), std::string::npos) << *refusal;
+    }
+  }
 }
 
 }  // namespace

@@ -219,6 +219,12 @@ class TmuxSession:
         """Presses named keys: Enter, Escape, Up, F1, C-c, ..."""
         self._tmux("send-keys", "-t", "main", *keys)
 
+    def paste(self, text):
+        """Pastes the text as a terminal does: marked as a paste (bracketed)
+        when the program asked for bracketed paste, else as typed keys."""
+        self._tmux("set-buffer", "-b", "vornal-paste", text)
+        self._tmux("paste-buffer", "-p", "-d", "-b", "vornal-paste", "-t", "main")
+
     def send_bytes(self, data):
         """Sends raw bytes as the terminal would (escape sequences, UTF-8)."""
         hexes = ["0x%02x" % b for b in data]
@@ -240,7 +246,28 @@ class TmuxSession:
         """Runs a program in the pane like `run`; returns the run's token and the program's process number."""
         pid_file = os.path.join(self.marker_dir, uuid.uuid4().hex[:8] + ".pid")
         words = " ".join(shlex.quote(word) for word in argv)
-        token = self.run(f"sh -c 'echo $$ > {pid_file}; exec \"$0\" \"$@\"' {words}")
+        return self._started(f"sh -c 'echo $$ > {pid_file}; exec \"$0\" \"$@\"' {words}", pid_file, argv[0], timeout)
+
+    def start_keeping_status(self, *argv, timeout=DEFAULT_TIMEOUT):
+        """`start` for a program that may end by Ctrl-C or Ctrl-\\.
+
+        An interactive shell drops the rest of its command line when a
+        program ends by one of them, and with it the record of the status.
+        So the program runs under a shell that waits through both (the
+        program itself gets them as usual) and passes the status on."""
+        wrapper = os.path.join(self.marker_dir, "keep-status.sh")
+        if not os.path.exists(wrapper):
+            with open(wrapper, "w") as f:
+                f.write("trap : INT QUIT\n"
+                        "sh -c 'echo $$ > \"$0\"; exec \"$@\"' \"$@\"\n"
+                        "exit $?\n")
+        pid_file = os.path.join(self.marker_dir, uuid.uuid4().hex[:8] + ".pid")
+        return self._started(f"sh {wrapper} {pid_file} " + " ".join(shlex.quote(word) for word in argv), pid_file,
+                             argv[0], timeout)
+
+    def _started(self, command, pid_file, program, timeout):
+        """Runs the command; returns the run's token and the number the program wrote into pid_file."""
+        token = self.run(command)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if os.path.exists(pid_file) and os.path.getsize(pid_file) > 0:
@@ -249,7 +276,7 @@ class TmuxSession:
                 if content.endswith("\n"):
                     return token, int(content)
             time.sleep(0.02)
-        raise AssertionError(f"{argv[0]} did not start; screen:\n{self.screen().text()}")
+        raise AssertionError(f"{program} did not start; screen:\n{self.screen().text()}")
 
     def finished(self, token):
         """The exit status of a command started by run, or None while it runs."""

@@ -3,7 +3,12 @@ terminal misbehaves: every way of ending (normal, fatal, SIGTERM, Ctrl-C,
 SIGHUP, the window closed) leaves the terminal's modes as they were, the
 cursor visible and the hand-off files the moment calls for; Ctrl-Z and a
 resize repaint the whole screen; a window too small shows a notice; keys
-that are not the game's change nothing."""
+that are not the game's, pastes and split arrows change nothing; NO_COLOR;
+a terminal that cannot place the cursor is refused. Through the launcher:
+its screens leave nothing behind, the title's signals end the game, a
+killed launcher ends its fight, and Ctrl-Z with fg works every time.
+
+Run one class alone by naming it: e2e_terminal_test.py JobControl"""
 
 import os
 import shutil
@@ -15,13 +20,16 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
-from combat_screen import STATS_HEADING, clear_message_box, in_combat, message_box  # noqa: E402
+from combat_screen import (STATS_HEADING, clear_message_box, enemy_present, in_combat, message_box,  # noqa: E402
+                           waits_at_prompt)
 from combat_screen import MENU_LAST as MENU  # noqa: E402
-from handoff_files import character as character_file, configuration, game_data, lay_files, read  # noqa: E402
+from handoff_files import (character as character_file, configuration, game_data, lay_files, read,  # noqa: E402
+                           read_items, switches)
 from tmux_harness import TmuxSession  # noqa: E402
 
 COMBAT = os.path.abspath(os.environ["COMBAT_BINARY"])
 TITLE = os.path.abspath(os.environ["TITLE_BINARY"])
+ZUVAV = os.path.abspath(os.environ["ZUVAV_BINARY"])
 
 SWITCHES = ("ON",) * 8 + ("S9", "S10", "S11")
 SWITCH_LINE = ",".join(f'"{s}"' for s in SWITCHES)
@@ -54,13 +62,15 @@ class Terminal(unittest.TestCase):
         lay_files(self.folder, VORNAL1_CFG=configuration(), GAMEDATA_TMP=game_data() if with_game_data else None,
                   CHARACTR_BAK=character(hp))
 
-    def start(self, term, program, token):
+    def start(self, term, *argv):
         """Starts a program in the pane; returns the token of the run and its pid."""
-        return term.start(program, token)
+        return term.start(*argv)
 
-    def start_combat(self, term):
-        """Starts combat and answers the first announcement: the command loop waits."""
-        run, pid = self.start(term, COMBAT, "/KV_COMBAT")
+    def start_combat(self, term, *environment):
+        """Starts combat (with the environment's NAME=value settings) and
+        answers the first announcement: the command loop waits."""
+        run, pid = self.start(term, "env", *environment, COMBAT, "/KV_COMBAT") if environment else \
+            self.start(term, COMBAT, "/KV_COMBAT")
         term.wait_for(MENU)
         term.wait_for("PRESS ANY KEY")
         term.type(" ")
@@ -73,6 +83,18 @@ class Terminal(unittest.TestCase):
         self.assertEqual(before, after, "the terminal's modes were not restored")
         self.assertTrue(term.cursor_visible(), "the cursor was left hidden")
         self.assertFalse(term.alternate_screen(), "the alternate screen was left on")
+
+    def expect_no_effect(self, term, send, what):
+        """In the command loop: whatever `send` sends changes nothing. V opens
+        the stats only in the command loop: had a key quit, left a prompt
+        waiting or changed a value, the page after it would differ."""
+        stats = lambda s: STATS_HEADING in message_box(s)
+        before = term.press_and_wait("v", stats, what="the stats page").text()
+        term.press_and_wait("Escape", lambda s: not stats(s), what="the command loop")
+        send()
+        self.assertEqual(term.press_and_wait("v", stats, what=f"the stats page after {what}").text(), before)
+        self.assertIsNone(read(self.folder, "OPTIONS.DAT"), f"{what} quit the game")
+        term.press_and_wait("Escape", lambda s: not stats(s), what="the command loop")
 
     def expect_hand_off(self, step):
         self.assertEqual(read(self.folder, "OPTIONS.DAT"), f'"{step}"\r\n')
@@ -142,19 +164,22 @@ class Terminal(unittest.TestCase):
             self.assertEqual(read(self.folder, "CHARACTR.BAK"), character())
             self.assertIsNone(read(self.folder, "OPTIONS.DAT"))
 
-    def test_title_ends_on_each_signal_with_the_terminal_restored(self):
+    def test_title_ends_by_each_stop_signal_with_the_terminal_restored(self):
+        # The launcher tells these from a key press by the signal that ended the title.
         endings = [
-            ("Ctrl-C", lambda term, pid: term.press("C-c")),
-            ("SIGTERM", lambda term, pid: os.kill(pid, signal.SIGTERM)),
-            ("SIGHUP", lambda term, pid: os.kill(pid, signal.SIGHUP)),
+            ("Ctrl-C", lambda term, pid: term.press("C-c"), signal.SIGINT),
+            ("Ctrl-\\", lambda term, pid: term.press("C-\\"), signal.SIGQUIT),
+            ("SIGTERM", lambda term, pid: os.kill(pid, signal.SIGTERM), signal.SIGTERM),
+            ("SIGHUP", lambda term, pid: os.kill(pid, signal.SIGHUP), signal.SIGHUP),
         ]
-        for name, end in endings:
+        for name, end, ended_by in endings:
             with self.subTest(ending=name), TmuxSession(cwd=self.folder) as term:
-                run, pid = self.start(term, TITLE, "/KV_TITLE")
+                run, pid = term.start_keeping_status(TITLE, "/KV_TITLE")
                 term.wait_for("Press any key to continue")
                 end(term, pid)
-                self.expect_terminal_restored(term, run, 0)
+                self.expect_terminal_restored(term, run, 128 + ended_by)
                 self.assertNotIn("Fatal", term.screen().text())
+                self.assertEqual(sorted(os.listdir(self.folder)), [], "no file made, not even a core")
 
     # --- suspend, resize ---
 
@@ -212,20 +237,308 @@ class Terminal(unittest.TestCase):
         with TmuxSession(cwd=self.folder) as term:
             self.lay_files()
             run, _ = self.start_combat(term)
-            stats = lambda s: STATS_HEADING in message_box(s)
-            before = term.press_and_wait("v", stats, what="the stats page").text()
-            term.press_and_wait("Escape", lambda s: not stats(s), what="the command loop")
-            for keys in odd_keys:
-                term.send_bytes(keys)
-            # V opens the stats only in the command loop: had a key quit, left a
-            # prompt waiting or changed a value, this screen would differ.
-            self.assertEqual(term.press_and_wait("v", stats, what="the stats page after the keys").text(), before)
-            self.assertIsNone(read(self.folder, "OPTIONS.DAT"), "a key quit the game")
-            term.press_and_wait("Escape", lambda s: not stats(s), what="the command loop")
+            self.expect_no_effect(term, lambda: [term.send_bytes(keys) for keys in odd_keys], "the odd keys")
             # A burst typed ahead: none lost, the quit at its end is reached.
             term.send_bytes(b"\x1b[A" * 300 + b"\x1b")
             self.expect_terminal_restored(term, run, 0)
             self.expect_hand_off("QUIT")
+
+    # --- pastes, Esc, colours ---
+
+    def test_a_real_paste_never_reaches_the_fight_as_keys(self):
+        with TmuxSession(cwd=self.folder) as term:
+            self.lay_files()
+            run, _ = self.start_combat(term)
+            self.expect_no_effect(term, lambda: term.paste("qfts"), "the paste")  # as typed keys, q would quit
+            term.type("q")
+            self.expect_terminal_restored(term, run, 0)
+
+    def test_an_arrow_key_split_by_a_slow_link_waits_for_escdelay(self):
+        def split_arrow():
+            term.send_bytes(b"\x1b")
+            time.sleep(0.04)  # the rest of the arrow 40 ms later, well within the second asked for
+            term.send_bytes(b"[A")
+
+        with TmuxSession(cwd=self.folder) as term:
+            self.lay_files()
+            run, _ = self.start_combat(term, "ESCDELAY=1000")
+            self.expect_no_effect(term, split_arrow, "the split arrow")
+            term.press("Escape")  # a lone Esc still quits, once the delay has passed
+            self.expect_terminal_restored(term, run, 0)
+            self.expect_hand_off("QUIT")
+
+    def test_no_color_sends_no_colour_and_changes_nothing_else(self):
+        screens = {}
+        for no_color in ("", "1"):
+            with TmuxSession(cwd=self.folder) as term:
+                run, _ = term.start("env", f"NO_COLOR={no_color}", TITLE, "/KV_TITLE")
+                screens[no_color] = term.wait_for("Press any key to continue")
+                term.type("x")
+                self.expect_terminal_restored(term, run, 0)
+        colored, plain = screens[""], screens["1"]
+        self.assertEqual(plain.text(), colored.text())
+        self.assertEqual(colored.color_at(8, 30), 10, "NO_COLOR set but empty keeps the colours")
+        self.assertEqual({cell.color for row in plain.rows for cell in row}, {7}, "a colour was sent")
+        with TmuxSession(cwd=self.folder) as term:
+            self.lay_files()
+            run, _ = self.start_combat(term, "NO_COLOR=1")
+            screen = clear_message_box(term)
+            self.assertEqual({cell.color for row in screen.rows for cell in row if cell.ch != " "}, {7})
+            self.assertEqual(screen.text_at(1, 5, 1), FRAME_CORNER)
+            term.type("q")
+            self.expect_terminal_restored(term, run, 0)
+
+
+def in_town(screen):
+    return "(R) REST" in screen.text()
+
+
+def children(pid):
+    """The process numbers of a process's children."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(child) for child in f.read().split()]
+    except FileNotFoundError:
+        return []
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().split(") ")[-1][0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+def play(term, command, done, limit=300):
+    """Plays combat until `done` holds and returns that screen: prompts are
+    answered, and in the command loop (its message box emptied first, so
+    that every key changes the screen) `command(screen)` names the key."""
+    reached = lambda s: done(s) or in_combat(s)
+    screen = term.wait_for(reached, what="combat")
+    for _ in range(limit):
+        if done(screen):
+            return screen
+        if waits_at_prompt(screen):
+            key = "n" if "(Y/N)" in message_box(screen) else "Enter"
+        else:
+            if message_box(screen).strip():
+                screen = clear_message_box(term)
+            key = command(screen)
+        before = screen.text()
+        screen = term.press_and_wait(key, lambda s: s.text() != before and reached(s), what=f"the screen after {key!r}")
+    raise AssertionError("never got there; screen:\n" + screen.text())
+
+
+def warrior(hp, max_hp, max_attack, on=()):
+    return character_file(name="KEEPER", hp=hp, max_hp=max_hp, max_attack=max_attack, switches=switches(on=on))
+
+
+# Every enemy blow misses (switch1) and every blow of the character kills:
+# the fights end quickly in a way that lets the town in.
+TOWNSFOLK = warrior(100, 5000, 999999, on=(1,))
+# One HP and blows that do nothing: the first fight ends in death.
+DOOMED = warrior(1, 1000, 1)
+
+
+class ThroughTheLauncher(unittest.TestCase):
+    """The launcher with the real title and combat: the terminal given back
+    as it was after its own screens, the title's signals ending the game, a
+    launcher killed during a fight, and pastes at its screens."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="vornal-robust-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+
+    def game_files(self):
+        return {name: read(self.folder, name) for name in sorted(os.listdir(self.folder)) if name != "ZUVAV.LCK"}
+
+    def expect_ended_cleanly(self, term, run):
+        self.assertEqual(term.wait_exit(run), 0)
+        before, after = term.stty(run)
+        self.assertEqual(before, after, "the terminal's modes were not restored")
+        self.assertTrue(term.cursor_visible(), "the cursor was left hidden")
+        self.assertFalse(term.alternate_screen(), "the alternate screen was left on")
+
+    def test_every_way_out_gives_the_terminal_back_with_the_text_from_before(self):
+        # Each way out comes after the launcher took the terminal back from a
+        # fight at least once, as a second visit to the town does, or the
+        # menu after a death that followed the notice of a cut-off fight.
+        def from_the_town(term):
+            play(term, lambda s: "f" if enemy_present(s) else "t", in_town)
+            term.press_and_wait("l", in_combat, what="the fight after the town")
+            play(term, lambda s: "f" if enemy_present(s) else "t", in_town)
+            term.type("q")
+
+        def after_a_death(term):
+            term.wait_for(lambda s: "PRESS ANY KEY" in s.text() and not in_combat(s), what="the launcher's notice")
+            term.press("Enter")
+            play(term, lambda s: "f" if enemy_present(s) else "Enter", lambda s: "(N) NEW CHARACTER" in s.text())
+            term.press_and_wait("n", lambda s: "WHAT IS YOUR CHARACTER'S NAME?" in s.text())
+            term.type("Ida")
+            term.press_and_wait("Enter", lambda s: "CHOOSE A CLASS FOR Ida:" in s.text())
+            term.press_and_wait("Escape", lambda s: "WHAT IS YOUR CHARACTER'S NAME?" in s.text())
+            term.press_and_wait("Escape", lambda s: "(N) NEW CHARACTER" in s.text())
+            term.type("q")
+
+        ways_out = (("the town", {"CHARACTR_BAK": TOWNSFOLK}, from_the_town, "(R) REST"),
+                    ("a death", {"CHARACTR_KEP": DOOMED}, after_a_death, "(N) NEW CHARACTER"))
+        for name, files, leave, left_behind in ways_out:
+            with self.subTest(way_out=name), TmuxSession() as term:
+                for file in os.listdir(self.folder):
+                    os.remove(os.path.join(self.folder, file))
+                lay_files(self.folder, **files)
+                term.type('clear; echo "TEXT BEFORE"" THE GAME"')  # whole only in what echo prints
+                term.press("Enter")
+                term.wait_for("TEXT BEFORE THE GAME")
+                run = term.run(f"{ZUVAV} --dir {self.folder}")
+                term.wait_for("Press any key to continue")
+                term.press("Enter")
+                leave(term)
+                self.expect_ended_cleanly(term, run)
+                text = term.screen().text()
+                self.assertIn("TEXT BEFORE THE GAME", text)
+                self.assertNotIn(left_behind, text, "the launcher's screen was left on the terminal")
+                self.assertNotIn("VORNAL KEEPER", text)
+
+    def test_a_stop_signal_at_the_title_ends_the_game_keeping_every_file(self):
+        endings = [
+            ("Ctrl-C", lambda term, title: term.press("C-c")),
+            ("SIGTERM", lambda term, title: os.kill(title, signal.SIGTERM)),
+            ("SIGHUP", lambda term, title: os.kill(title, signal.SIGHUP)),
+        ]
+        for character in (None, TOWNSFOLK):
+            for name, end in endings:
+                with self.subTest(ending=name, character=character is not None), TmuxSession() as term:
+                    for file in os.listdir(self.folder):
+                        os.remove(os.path.join(self.folder, file))
+                    lay_files(self.folder, CHARACTR_BAK=character)
+                    before = self.game_files()
+                    run, launcher = term.start(ZUVAV, "--dir", self.folder)
+                    term.wait_for("Press any key to continue")
+                    end(term, children(launcher)[0])
+                    self.expect_ended_cleanly(term, run)
+                    self.assertEqual(self.game_files(), before)
+                    text = term.screen().text()
+                    self.assertNotIn("ERROR", text)
+                    self.assertNotIn("(N) NEW CHARACTER", text)
+
+    def test_a_fight_whose_launcher_is_killed_ends_hands_off_and_gives_the_terminal_back(self):
+        lay_files(self.folder, CHARACTR_BAK=TOWNSFOLK)
+        with TmuxSession() as term:
+            run, launcher = term.start(ZUVAV, "--dir", self.folder)
+            term.wait_for("Press any key to continue")
+            term.press("Enter")
+            term.wait_for(in_combat, what="the combat screen")
+            combat = children(launcher)[0]
+            os.kill(launcher, signal.SIGKILL)
+            self.assertEqual(term.wait_exit(run), 128 + signal.SIGKILL)
+            self.assertEqual(wait_for_file(self.folder, "OPTIONS.DAT"), '"QUIT"\r\n')
+            deadline = time.monotonic() + 15
+            while alive(combat) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertFalse(alive(combat), "combat went on after its launcher died")
+            self.assertEqual(read_items(os.path.join(self.folder, "CHARACTR.BAK"))[0], "KEEPER")
+            self.assertFalse(term.alternate_screen(), "the alternate screen was left on")
+            self.assertTrue(term.cursor_visible(), "the cursor was left hidden")
+            check = term.run("echo the shell is back")
+            self.assertEqual(term.wait_exit(check), 0)
+            before, after = term.stty(check)
+            self.assertEqual(before, term.stty(run)[0], "the terminal's modes were not restored")
+            self.assertIn("the shell is back", term.screen().text())
+
+    def test_a_paste_never_reaches_the_launchers_screens_as_keys(self):
+        with TmuxSession() as term:
+            run = term.run(f"{ZUVAV} --dir {self.folder}")
+            term.wait_for("Press any key to continue")
+            term.press("Enter")
+            term.wait_for("(N) NEW CHARACTER")
+            term.paste("q")  # as a typed key, q would end the launcher
+            term.press_and_wait("n", lambda s: "WHAT IS YOUR CHARACTER'S NAME?" in s.text(),
+                                what="the name prompt: the paste was dropped")
+            term.paste("Bob")
+            term.press_and_wait("X", lambda s: "NAME: X_" in s.text(), what="the typed key alone in the name")
+            term.press_and_wait("Escape", lambda s: "(N) NEW CHARACTER" in s.text())
+            term.type("q")
+            self.expect_ended_cleanly(term, run)
+
+
+class JobControl(unittest.TestCase):
+    """Ctrl-Z and fg through the launcher from an interactive shell, again
+    and again at the title, in a fight and in the town: every time the whole
+    game stops with the terminal given back, and fg brings the game back."""
+
+    CYCLES = 20
+
+    def suspend_and_resume(self, term, back, where):
+        for cycle in range(1, self.CYCLES + 1):
+            term.wait_for(back, what=f"the game before Ctrl-Z {cycle} {where}")
+            term.press("C-z")
+            term.wait_for(lambda s: "Stopped" in s.text() and s.text().rstrip().endswith("$"),
+                          what=f"the shell after Ctrl-Z {cycle} {where}")
+            term.type("clear; fg")
+            term.press("Enter")
+            term.wait_for(lambda s: back(s) and "Stopped" not in s.text(), what=f"the game after fg {cycle} {where}")
+
+    def test_ctrl_z_and_fg_come_back_to_the_game_every_time(self):
+        folder = tempfile.mkdtemp(prefix="vornal-robust-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        lay_files(folder, CHARACTR_BAK=TOWNSFOLK)
+        marks = os.path.join(folder, ".marks")
+        os.mkdir(marks)
+        with TmuxSession() as term:
+            term.type(f"stty -g > {marks}/before; {ZUVAV} --dir {folder}")
+            term.press("Enter")
+            self.suspend_and_resume(term, lambda s: "Press any key to continue" in s.text(), "at the title")
+            term.press("Enter")
+            self.suspend_and_resume(term, in_combat, "in a fight")
+            # Every key played from here on must visibly change the screen: the fight takes its keys.
+            play(term, lambda s: "f" if enemy_present(s) else "t", in_town)
+            self.suspend_and_resume(term, in_town, "in the town")
+            term.press_and_wait("r", lambda s: "YOU REST" in s.text(), what="the town taking its keys")
+            term.type("q")
+            term.wait_for(lambda s: not in_town(s) and s.text().rstrip().endswith("$"), what="the shell")
+            term.type(f"echo $? > {marks}/status; stty -g > {marks}/after")
+            term.press("Enter")
+            self.assertEqual(wait_for_file(marks, "after"), read(marks, "before"))
+            self.assertEqual(read(marks, "status").strip(), "0")
+            self.assertFalse(term.alternate_screen())
+
+
+class UnusableTerminal(unittest.TestCase):
+    """A terminal that cannot place the cursor (or no terminal type at all)
+    is refused by every program, naming TERM, before any file is touched."""
+
+    TERMS = [("dumb", "TERM=dumb cannot place the cursor"),
+             ("no-such-terminal", "TERM=no-such-terminal is not a terminal type known here"),
+             ("", "TERM is empty or not set")]
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="vornal-robust-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+
+    def snapshot(self, folder):
+        return {name: read(folder, name) for name in sorted(os.listdir(folder))}
+
+    def refused(self, argv, term, folder):
+        result = subprocess.run(argv, cwd=folder, capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                                env={"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": term, "LANG": "C.UTF-8"})
+        return result.returncode, result.stdout + result.stderr
+
+    def test_every_program_refuses_it_and_touches_no_file(self):
+        lay_files(self.folder, VORNAL1_CFG=configuration(), GAMEDATA_TMP=game_data(), CHARACTR_BAK=character())
+        before = self.snapshot(self.folder)
+        new_folder = os.path.join(self.folder, "new-game")
+        programs = [("combat", [COMBAT, "/KV_COMBAT"]), ("title", [TITLE, "/KV_TITLE"]),
+                    ("zuvav", [ZUVAV, "--dir", self.folder]), ("zuvav, a new folder", [ZUVAV, "--dir", new_folder])]
+        for term, message in self.TERMS:
+            for name, argv in programs:
+                with self.subTest(program=name, term=term):
+                    status, output = self.refused(argv, term, self.folder)
+                    self.assertNotEqual(status, 0, output)
+                    self.assertIn(message, output)
+                    self.assertEqual(self.snapshot(self.folder), before, "a file was touched")
+                    self.assertFalse(os.path.exists(new_folder), "the game's folder was made")
 
 
 if __name__ == "__main__":

@@ -2,7 +2,13 @@
 // for the game's programs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -98,15 +104,75 @@ TEST(PosixRunner, LeavesTheLaunchersSignalsAsTheyWere) {
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
-TEST(PosixRunner, TheChildGetsTheInterruptKeyEvenThoughTheLauncherIgnoresIt) {
+TEST(PosixRunner, TheChildStartsWithTheTerminalsKeysAndNoSignalBlocked) {
+  // The launcher ignores these keys while the child runs, and blocks signals
+  // around the start; the child reports the dispositions it starts with. In
+  // Python: a shell clears the signal mask it was started with.
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs python3 to look at the signals";
   RunnerFixture f;
-  // The child reports the disposition of SIGINT it starts with.
-  f.script("combat", "grep SigIgn /proc/$$/status > ignored");
+  f.script("combat", "exec python3 -c \"import re; open('signals', 'w').write(''.join("
+                     "l for l in open('/proc/self/status') if re.match('Sig(Blk|Ign)', l)))\"");
   f.run();
-  const std::string line = f.gameFile("ignored");
-  ASSERT_FALSE(line.empty());
-  const unsigned long mask = std::stoul(line.substr(line.find(':') + 1), nullptr, 16);
-  EXPECT_EQ(mask & (1ul << (SIGINT - 1)), 0ul) << line;
+  const std::string report = f.gameFile("signals");
+  const auto mask = [&report](const std::string& name) {
+    const std::size_t at = report.find(name + ":");
+    EXPECT_NE(at, std::string::npos) << report;
+    return std::stoul(report.substr(at + name.size() + 1), nullptr, 16);
+  };
+  EXPECT_EQ(mask("SigBlk"), 0ul) << report;
+  for (const int signal : {SIGINT, SIGQUIT, SIGTSTP}) {
+    EXPECT_EQ(mask("SigIgn") & (1ul << (signal - 1)), 0ul) << "signal " << signal << ": " << report;
+  }
+}
+
+// Waits for `done` to hold, for ten seconds at the most.
+bool eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 500; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+// A launcher in a process of its own (and a process group of its own, so
+// that stopping it is not passed over), running the script named combat.
+pid_t startLauncher(RunnerFixture& f) {
+  const pid_t launcher = ::fork();
+  if (launcher == 0) {
+    ::setpgid(0, 0);
+    ::_exit(f.run().succeeded() ? 0 : 1);
+  }
+  return launcher;
+}
+
+TEST(PosixRunner, AChildIsHungUpAtOnceWhenItsLauncherDies) {
+  RunnerFixture f;
+  f.script("combat", "trap 'echo hung up > hangup; exit 0' HUP; echo $$ > pid; while :; do sleep 0.05; done");
+  const pid_t launcher = startLauncher(f);
+  ASSERT_TRUE(eventually([&] { return f.gameFile("pid").ends_with("\n"); }));
+  ::kill(launcher, SIGKILL);
+  ::waitpid(launcher, nullptr, 0);
+  const bool hungUp = eventually([&] { return f.gameFile("hangup") == "hung up\n"; });
+  if (!hungUp) ::kill(std::stoi(f.gameFile("pid")), SIGKILL);
+  EXPECT_TRUE(hungUp) << "the child went on after its launcher died";
+}
+
+TEST(PosixRunner, AChildThatStopsStopsTheLauncherAndBothGoOnWhenItIsContinued) {
+  RunnerFixture f;
+  f.script("combat", "kill -STOP $$; echo went on > after");
+  const pid_t launcher = startLauncher(f);
+  int status = 0;
+  const bool stopped = eventually([&] { return ::waitpid(launcher, &status, WUNTRACED | WNOHANG) == launcher; });
+  if (!stopped) ::kill(-launcher, SIGKILL);
+  ASSERT_TRUE(stopped) << "the launcher went on waiting for a stopped child";
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  ::kill(launcher, SIGCONT);  // the launcher alone: it continues the child itself
+  const bool ended = eventually([&] { return ::waitpid(launcher, &status, WNOHANG) == launcher; });
+  if (!ended) ::kill(-launcher, SIGKILL);
+  ASSERT_TRUE(ended) << "the child was not continued";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(f.gameFile("after"), "went on\n");
 }
 
 }  // namespace

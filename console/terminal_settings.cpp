@@ -1,0 +1,35 @@
+// Reading ESCDELAY and NO_COLOR.
+#include "terminal_settings.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace console {
+namespace {
+
+std::chrono::milliseconds escDelayFrom(const char* text) {
+  if (text == nullptr) return TerminalSettings::kDefaultEscDelay;
+  const std::string_view digits(text);
+  if (digits.empty() || digits.size() > 9) {
+    return digits.size() > 9 && digits.find_first_not_of("0123456789") == std::string_view::npos
+               ? TerminalSettings::kLongestEscDelay
+               : TerminalSettings::kDefaultEscDelay;
+  }
+  long value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return TerminalSettings::kDefaultEscDelay;
+    value = value * 10 + (c - '0');
+  }
+  return std::min(std::chrono::milliseconds(value), TerminalSettings::kLongestEscDelay);
+}
+
+}  // namespace
+
+TerminalSettings terminalSettings(const char* escDelay, const char* noColor) {
+  TerminalSettings settings;
+  settings.escDelay = escDelayFrom(escDelay);
+  settings.showColors = noColor == nullptr || noColor[0] == '\0';
+  return settings;
+}
+
+}  // namespace console
