@@ -165,7 +165,8 @@ void TerminalSession::takeScreen() {
   } else {
     // Back after another program had the terminal (the launcher runs the
     // game's programs in turn): the refresh brings back the modes and the
-    // alternate screen.
+    // alternate screen, blank (curses' own window may still hold an old notice).
+    erase();
     clearok(stdscr, TRUE);
     refresh();
     savedCursor_ = curs_set(0);
