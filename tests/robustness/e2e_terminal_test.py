@@ -330,6 +330,20 @@ def play(term, command, done, limit=300):
     raise AssertionError("never got there; screen:\n" + screen.text())
 
 
+START_MENU = "(C) CONTINUE"
+
+
+def in_start_menu(screen):
+    return START_MENU in screen.text() or "(N) NEW CHARACTER" in screen.text()
+
+
+def through_title_and_menu(term):
+    """From the title through the start menu (Enter continues) into the fight."""
+    term.wait_for("Press any key to continue")
+    term.press_and_wait("Enter", lambda s: START_MENU in s.text(), what="the start menu")
+    return term.press_and_wait("Enter", in_combat, what="the combat screen")
+
+
 def warrior(hp, max_hp, max_attack, on=()):
     return character_file(name="KEEPER", hp=hp, max_hp=max_hp, max_attack=max_attack, switches=switches(on=on))
 
@@ -362,38 +376,36 @@ class ThroughTheLauncher(unittest.TestCase):
 
     def test_every_way_out_gives_the_terminal_back_with_the_text_from_before(self):
         # Each way out comes after the launcher took the terminal back from a
-        # fight at least once, as a second visit to the town does, or the
-        # menu after a death that followed the notice of a cut-off fight.
+        # fight: the start menu is its first screen, the town or the menu
+        # after a death a later one.
         def from_the_town(term):
+            through_title_and_menu(term)
             play(term, lambda s: "f" if enemy_present(s) else "t", in_town)
             term.press_and_wait("l", in_combat, what="the fight after the town")
             play(term, lambda s: "f" if enemy_present(s) else "t", in_town)
             term.type("q")
 
         def after_a_death(term):
-            term.wait_for(lambda s: "PRESS ANY KEY" in s.text() and not in_combat(s), what="the launcher's notice")
-            term.press("Enter")
-            play(term, lambda s: "f" if enemy_present(s) else "Enter", lambda s: "(N) NEW CHARACTER" in s.text())
+            through_title_and_menu(term)
+            play(term, lambda s: "f" if enemy_present(s) else "Enter", lambda s: "HAS BEEN KILLED" in s.text())
             term.press_and_wait("n", lambda s: "WHAT IS YOUR CHARACTER'S NAME?" in s.text())
             term.type("Ida")
             term.press_and_wait("Enter", lambda s: "CHOOSE A CLASS FOR Ida:" in s.text())
             term.press_and_wait("Escape", lambda s: "WHAT IS YOUR CHARACTER'S NAME?" in s.text())
-            term.press_and_wait("Escape", lambda s: "(N) NEW CHARACTER" in s.text())
+            term.press_and_wait("Escape", in_start_menu, what="the start menu")
             term.type("q")
 
-        ways_out = (("the town", {"CHARACTR_BAK": TOWNSFOLK}, from_the_town, "(R) REST"),
-                    ("a death", {"CHARACTR_KEP": DOOMED}, after_a_death, "(N) NEW CHARACTER"))
-        for name, files, leave, left_behind in ways_out:
+        ways_out = (("the town", TOWNSFOLK, from_the_town, "(R) REST"),
+                    ("a death", DOOMED, after_a_death, "(N) NEW CHARACTER"))
+        for name, character, leave, left_behind in ways_out:
             with self.subTest(way_out=name), TmuxSession() as term:
                 for file in os.listdir(self.folder):
                     os.remove(os.path.join(self.folder, file))
-                lay_files(self.folder, **files)
+                lay_files(self.folder, CHARACTR_BAK=character)
                 term.type('clear; echo "TEXT BEFORE"" THE GAME"')  # whole only in what echo prints
                 term.press("Enter")
                 term.wait_for("TEXT BEFORE THE GAME")
                 run = term.run(f"{ZUVAV} --dir {self.folder}")
-                term.wait_for("Press any key to continue")
-                term.press("Enter")
                 leave(term)
                 self.expect_ended_cleanly(term, run)
                 text = term.screen().text()
@@ -427,9 +439,7 @@ class ThroughTheLauncher(unittest.TestCase):
         lay_files(self.folder, CHARACTR_BAK=TOWNSFOLK)
         with TmuxSession() as term:
             run, launcher = term.start(ZUVAV, "--dir", self.folder)
-            term.wait_for("Press any key to continue")
-            term.press("Enter")
-            term.wait_for(in_combat, what="the combat screen")
+            through_title_and_menu(term)
             combat = children(launcher)[0]
             os.kill(launcher, signal.SIGKILL)
             self.assertEqual(term.wait_exit(run), 128 + signal.SIGKILL)
@@ -458,15 +468,16 @@ class ThroughTheLauncher(unittest.TestCase):
                                 what="the name prompt: the paste was dropped")
             term.paste("Bob")
             term.press_and_wait("X", lambda s: "NAME: X_" in s.text(), what="the typed key alone in the name")
-            term.press_and_wait("Escape", lambda s: "(N) NEW CHARACTER" in s.text())
+            term.press_and_wait("Escape", in_start_menu, what="the start menu")
             term.type("q")
             self.expect_ended_cleanly(term, run)
 
 
 class JobControl(unittest.TestCase):
     """Ctrl-Z and fg through the launcher from an interactive shell, again
-    and again at the title, in a fight and in the town: every time the whole
-    game stops with the terminal given back, and fg brings the game back."""
+    and again at the title, at the start menu, in a fight and in the town:
+    every time the whole game stops with the terminal given back, and fg
+    brings the game back."""
 
     CYCLES = 20
 
@@ -490,6 +501,8 @@ class JobControl(unittest.TestCase):
             term.type(f"stty -g > {marks}/before; {ZUVAV} --dir {folder}")
             term.press("Enter")
             self.suspend_and_resume(term, lambda s: "Press any key to continue" in s.text(), "at the title")
+            term.press("Enter")
+            self.suspend_and_resume(term, lambda s: START_MENU in s.text(), "at the start menu")
             term.press("Enter")
             self.suspend_and_resume(term, in_combat, "in a fight")
             # Every key played from here on must visibly change the screen: the fight takes its keys.
