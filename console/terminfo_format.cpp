@@ -143,21 +143,21 @@ class Expansion {
 
   // %[[:]flags][width[.precision]][doxX], as printf has them.
   bool printed(char first) {
-    std::string spec = "%";
+    std::string format = "%";
     char c = first;
     if (c == ':') c = next();
     while (c == '-' || c == '+' || c == '#' || c == ' ') {
-      spec += c;
+      format += c;
       c = next();
     }
     while ((c >= '0' && c <= '9') || c == '.') {
-      spec += c;
+      format += c;
       c = next();
     }
     if (c != 'd' && c != 'o' && c != 'x' && c != 'X') return false;
-    spec += c;
+    format += c;
     char buffer[64];
-    const int length = std::snprintf(buffer, sizeof buffer, spec.c_str(), pop());
+    const int length = std::snprintf(buffer, sizeof buffer, format.c_str(), pop());
     if (length < 0) return false;
     out_.append(buffer, static_cast<std::size_t>(length) < sizeof buffer ? static_cast<std::size_t>(length) : sizeof buffer - 1);
     return true;

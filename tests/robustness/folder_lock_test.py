@@ -47,6 +47,19 @@ def lock_is_free(folder):
     return True
 
 
+def lock_freed(folder):
+    """Whether the lock comes free within 15 s. The kernel lets go of a dead
+    process's lock as it finishes with its files, a moment after the process
+    is seen gone (combat, hung up by its launcher's death, may be ending by
+    itself when it is killed)."""
+    deadline = time.monotonic() + 15
+    while not lock_is_free(folder):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.02)
+    return True
+
+
 def child_named(parent, name):
     """The process number of the parent's child program `name`."""
     deadline = time.monotonic() + 15
@@ -222,9 +235,12 @@ class OnePlayerPerFolder(unittest.TestCase):
         self.assertTrue(holds_lock(combat, os.path.join(self.folder, LOCK_FILE)),
                         "combat does not hold the folder's lock")
         for pid in (launcher, combat):
-            os.kill(pid, signal.SIGKILL)
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass  # combat, hung up when its launcher died, has ended already
             wait_gone(pid)
-        self.assertTrue(lock_is_free(self.folder))
+        self.assertTrue(lock_freed(self.folder))
 
     def test_stale_temporary_files_of_the_game_go_when_the_lock_is_taken(self):
         ended = os.fork()
