@@ -139,7 +139,6 @@ Stage start(Launcher& launcher) {
   launcher.inTown = state.inTown;
   launcher.save = state.save;
   launcher.recoveredAs = "IS BACK AS BEFORE THAT FIGHT.";
-  if (state.found == Found::Dead) launcher.menuNotice = deathNotice(state.character);
   if (state.found == Found::Unreadable) {
     return fail(launcher, "A CHARACTER FILE CANNOT BE READ",
                 screens::messageLines(state.problem, kLightRed, kMaxMessageLines),
@@ -195,7 +194,7 @@ std::vector<Line> characterStatus(const Launcher& launcher) {
               {kBrightWhite, screens::printable(c.name) + " " + launcher.recoveredAs},
               {kBrightWhite, points}};
     case Found::Nothing: return {{kBrightWhite, "THERE IS NO CHARACTER IN THIS GAME YET."}};
-    case Found::Dead:
+    case Found::Dead: return deathNotice(c);
     case Found::Unreadable: break;
   }
   return {};
@@ -328,7 +327,6 @@ Stage fight(Launcher& launcher) {
   if (step == combat::kStepDead) {
     enterHallOfFame(launcher, launcher.character, kFateKilled);
     launcher.save = examineSave(launcher.files);
-    launcher.menuNotice = deathNotice(launcher.character);
     return Stage::Menu;
   }
   return Stage::End;

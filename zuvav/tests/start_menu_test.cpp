@@ -127,6 +127,20 @@ TEST(StartMenu, EachKeyLeadsToItsChoiceAndOthersAreIgnored) {
   }
 }
 
+TEST(StartMenu, TellsOfADeathForAsLongAsTheDeadCharacterIsThere) {
+  LauncherFixture f;
+  combat::Character gone = veteran();
+  gone.hp = -3;
+  f.placeCharacter(gone);
+  std::vector<std::string> deathRows;
+  f.screen.onKeyWait([&](const console::Screen&) {
+    if (f.row(2).find("VORNAL KEEPER") != std::string::npos) deathRows.push_back(f.row(5));
+  });
+  f.run("h\x1b" "F q", Stage::Start);
+  ASSERT_EQ(deathRows.size(), 3u) << "the menu, after the help, after the hall of fame";
+  for (const std::string& row : deathRows) EXPECT_EQ(row, framed("  ARWEN THE WARRIOR HAS BEEN KILLED."));
+}
+
 TEST(StartMenu, HelpAndHallOfFameComeBackToTheMenu) {
   LauncherFixture f;
   f.placeCharacter(veteran());
