@@ -1,4 +1,4 @@
-// The simulated player and the fights it plays.
+// The simulated player, the fights it plays and the loop around them.
 #include "balance.h"
 
 #include <algorithm>
@@ -9,15 +9,15 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "combat/classes.h"
 #include "combat/game_loop.h"
 #include "combat/handoff_files.h"
+#include "combat/spells.h"
 #include "combat/start_up.h"
 #include "combat/victory.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/headless.h"
-#include "combat/classes.h"
-#include "combat/spells.h"
 #include "game_folder.h"
 #include "launcher.h"
 #include "shop.h"

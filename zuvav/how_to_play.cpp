@@ -16,14 +16,8 @@ namespace {
 
 std::string number(double x) { return console::fileForm(static_cast<float>(x)); }
 
-std::string padded(std::string text, std::size_t width) {
-  text.resize(std::max(width, text.size()), ' ');
-  return text;
-}
-
-std::string rightAligned(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
+using screens::leftAligned;
+using screens::rightAligned;
 
 using Lines = std::vector<std::string>;
 
@@ -74,7 +68,7 @@ void spellBook(Lines& lines, const combat::CharacterClass& caster) {
   for (const combat::SpellOffer& spell : combat::spellOffers(caster.spellBook)) {
     const std::string where = spell.page == page ? "" : std::string(spell.page);
     page = spell.page;
-    lines.push_back("  " + padded(where, 11) + spell.key + ") " + padded(std::string(spell.name), 9) +
+    lines.push_back("  " + leftAligned(where, 11) + spell.key + ") " + leftAligned(std::string(spell.name), 9) +
                     rightAligned(number(spell.cost), 6) + " SP  " + effectText(spell) + (spell.testsSp ? "" : " *"));
   }
   if (caster.spellBook == combat::SpellBook::Necromancer) {
@@ -96,7 +90,7 @@ void spells(Lines& lines) {
 void classes(Lines& lines) {
   lines.emplace_back("THE CLASSES");
   for (const combat::CharacterClass& characterClass : combat::kCharacterClasses) {
-    lines.push_back("  " + padded(std::string(characterClass.name), 13) + "MAX. ATTACK: STRENGTH X " +
+    lines.push_back("  " + leftAligned(std::string(characterClass.name), 13) + "MAX. ATTACK: STRENGTH X " +
                     std::string(combat::attackPartnerName(characterClass.attackPartner)) + " X WEAPON");
     std::string gains = "+" + number(characterClass.perLevel.hp) + " HP";
     if (characterClass.perLevel.sp > 0) gains += ", +" + number(characterClass.perLevel.sp) + " SP";
@@ -129,7 +123,7 @@ void shop(Lines& lines) {
               "  MAXIMUM ATTACK IS WORKED OUT AGAIN WITH THE NEW WEAPON.",
               "  WEAPON               ATTACK    PRICE"});
   for (const ShopWeapon& weapon : kShopWeapons) {
-    lines.push_back("  " + padded(std::string(weapon.name), 20) + rightAligned(number(weapon.attack), 7) +
+    lines.push_back("  " + leftAligned(std::string(weapon.name), 20) + rightAligned(number(weapon.attack), 7) +
                     rightAligned(number(weapon.price), 9));
   }
 }

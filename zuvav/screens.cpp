@@ -1,6 +1,8 @@
 // Drawing the launcher's screens.
 #include "screens.h"
 
+#include <algorithm>
+
 #include "console/vocabulary.h"
 #include "console/text.h"
 
@@ -65,6 +67,22 @@ std::vector<Line> messageLines(std::string_view text, int color, int maxLines) {
     lines.push_back({color, part});
   }
   return lines;
+}
+
+std::string leftAligned(std::string text, std::size_t width) {
+  text.resize(std::max(width, text.size()), ' ');
+  return text;
+}
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+void showMessage(console::Console& out, int row, int rows, int color, std::string_view message) {
+  for (const std::string& part : wrap(message, kTextWidth)) {
+    if (rows-- == 0) break;
+    writeAt(out, row++, kTextColumn, color, printable(part));
+  }
 }
 
 std::string printable(std::string_view text) {

@@ -41,6 +41,14 @@ void showLines(console::Console& console, int row, const std::vector<Line>& line
 // `maxLines` screen lines in the colour.
 std::vector<Line> messageLines(std::string_view text, int color, int maxLines);
 
+// The text padded with blanks on the right (left-aligned) or on the left
+// (right-aligned) to the width; longer text stays as it is.
+std::string leftAligned(std::string text, std::size_t width);
+std::string rightAligned(const std::string& text, std::size_t width);
+// A message at most `rows` lines long from the row, wrapped to the frame,
+// in the colour; control bytes shown as '?'.
+void showMessage(console::Console& out, int row, int rows, int color, std::string_view message);
+
 // Text the screen can show as it stands: bytes outside printable ASCII
 // become '?', so a message from outside never sends control bytes.
 std::string printable(std::string_view text);

@@ -63,14 +63,8 @@ constexpr int kMessageRow = 18;
 
 std::string number(float x) { return console::fileForm(x); }
 
-std::string rightAligned(std::string text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-std::string leftAligned(std::string text, std::size_t width) {
-  text.resize(std::max(width, text.size()), ' ');
-  return text;
-}
+using screens::leftAligned;
+using screens::rightAligned;
 
 void drawTable(console::Console& console, const combat::Character& c, const std::string& message) {
   screens::drawPage(console, "THE SHOP");
@@ -87,13 +81,7 @@ void drawTable(console::Console& console, const combat::Character& c, const std:
                              rightAligned(number(combat::maxAttackForClass(c, weapon.attack)), 14);
     screens::writeAt(console, row++, kLeft, canAfford(c, weapon) ? kLightCyan : kLightGrey, line);
   }
-  if (!message.empty()) {
-    int messageRow = kMessageRow;
-    for (const std::string& part : screens::wrap(message, screens::kTextWidth)) {
-      if (messageRow > kMessageRow + 1) break;
-      screens::writeAt(console, messageRow++, kLeft, kLightRed, screens::printable(part));
-    }
-  }
+  screens::showMessage(console, kMessageRow, 2, kLightRed, message);
   screens::writeAt(console, 21, kLeft, kLightGrey,
                    "1 TO " + std::to_string(kShopWeapons.size()) + ": SEE AN OFFER.  L OR ESC: BACK TO THE TOWN.");
   screens::writeAt(console, 22, kLeft, kLightGrey, "?: HOW TO PLAY.");

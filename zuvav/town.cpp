@@ -96,11 +96,7 @@ void drawTown(console::Console& console, const combat::Character& c, std::string
                        console::screenForm(experienceToTrain(c.level)) + "EXPERIENCE.");
   int choiceRow = kFirstChoiceRow;
   for (const TownChoice& choice : kChoices) screens::writeAt(console, choiceRow++, kLeft, kLightCyan, choice.label);
-  int row = kMessageRow;
-  for (const std::string& part : screens::wrap(message, screens::kTextWidth)) {
-    if (row == kMessageRow + kMessageRows) break;
-    screens::writeAt(console, row++, kLeft, kLightRed, screens::printable(part));
-  }
+  screens::showMessage(console, kMessageRow, kMessageRows, kLightRed, message);
 }
 
 std::string notYetMessage(const combat::Character& c) {
