@@ -103,7 +103,9 @@ void drawOffer(console::Console& console, const combat::Character& c, const Shop
   compareRow(console, 7, "WEAPON", screens::printable(c.weaponName), std::string(weapon.name));
   compareRow(console, 8, "ATTACK", number(c.weaponAttack), number(weapon.attack));
   compareRow(console, 9, "MAX. ATTACK", number(c.maxAttack), number(bought.maxAttack));
-  compareRow(console, 10, "GOLD", number(c.gold), number(bought.gold) + " AFTER PAYING " + number(weapon.price));
+  const std::string price = number(weapon.price);
+  compareRow(console, 10, "GOLD", number(c.gold),
+             canAfford(c, weapon) ? number(bought.gold) + " AFTER PAYING " + price : "THE PRICE IS " + price);
   if (canAfford(c, weapon)) {
     screens::writeAt(console, 13, kLeft, kYellow,
                      "BUY THE " + std::string(weapon.name) + " FOR " + number(weapon.price) + " GOLD? (Y/N)");

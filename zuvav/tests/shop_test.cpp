@@ -169,6 +169,20 @@ TEST(ShopScreen, KeysOfThePurchase) {
   }
 }
 
+TEST(ShopScreen, AWeaponTooDearIsShownWithItsPriceAndNotSold) {
+  ShopFixture s;
+  std::vector<std::string> offer;
+  s.keys.onKeyWait([&](const console::Screen& screen) {
+    if (s.keys.keysRead() == 1) offer = {testing_support::trimmedRow(screen, 10), testing_support::trimmedRow(screen, 13)};
+  });
+  s.visit("2yL");
+  ASSERT_EQ(offer.size(), 2u);
+  EXPECT_EQ(offer[0], framed("  GOLD            30000                   THE PRICE IS 35000"));
+  EXPECT_EQ(offer[1], framed("  YOU NEED 35000 GOLD FOR THE WAR AXE."));
+  EXPECT_EQ(s.character.gold, 30000);
+  EXPECT_TRUE(s.written.empty());
+}
+
 TEST(ShopScreen, AFailedWriteTakesNoGoldAndSaysWhy) {
   ShopFixture s;
   s.fault = EIO;
