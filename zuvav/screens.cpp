@@ -78,10 +78,10 @@ std::string rightAligned(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-void showMessage(console::Console& out, int row, int rows, int color, std::string_view message) {
+void showMessage(console::Console& console, int row, int rows, int color, std::string_view message) {
   for (const std::string& part : wrap(message, kTextWidth)) {
     if (rows-- == 0) break;
-    writeAt(out, row++, kTextColumn, color, printable(part));
+    writeAt(console, row++, kTextColumn, color, printable(part));
   }
 }
 

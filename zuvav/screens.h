@@ -47,7 +47,7 @@ std::string leftAligned(std::string text, std::size_t width);
 std::string rightAligned(const std::string& text, std::size_t width);
 // A message at most `rows` lines long from the row, wrapped to the frame,
 // in the colour; control bytes shown as '?'.
-void showMessage(console::Console& out, int row, int rows, int color, std::string_view message);
+void showMessage(console::Console& console, int row, int rows, int color, std::string_view message);
 
 // Text the screen can show as it stands: bytes outside printable ASCII
 // become '?', so a message from outside never sends control bytes.
