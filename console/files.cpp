@@ -2,6 +2,7 @@
 // number and a replaced file is never seen half written.
 #include "files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -39,6 +40,12 @@ namespace {
 }  // namespace
 
 std::string FileStore::read(std::string_view name) const {
+  std::string content = readFront(name, kMaxFileSize + 1);
+  if (content.size() > kMaxFileSize) fail(EFBIG, name);
+  return content;
+}
+
+std::string FileStore::readFront(std::string_view name, std::size_t limit) const {
   // O_NONBLOCK: opening a named pipe that nobody writes to would otherwise
   // wait for ever; it has no effect on the regular files read below.
   const FileDescriptor fd(::open(path(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -48,15 +55,14 @@ std::string FileStore::read(std::string_view name) const {
   if (!S_ISREG(info.st_mode)) fail(EISDIR, name);
   std::string content;
   char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+  while (content.size() < limit) {
+    const ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, limit - content.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       fail(errno, name);
     }
     if (n == 0) break;
     content.append(buffer, static_cast<std::size_t>(n));
-    if (content.size() > kMaxFileSize) fail(EFBIG, name);
   }
   return content;
 }

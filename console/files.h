@@ -30,6 +30,9 @@ class FileStore {
 
   // The whole file. Throws FatalError when it is missing, unreadable or too large.
   std::string read(std::string_view name) const;
+  // At most the first `limit` bytes of the file, for a file that is of use
+  // in part. Throws FatalError as read() does, but never for the size.
+  std::string readFront(std::string_view name, std::size_t limit) const;
   bool exists(std::string_view name) const;
   // Replaces the file whole: the content goes to a temporary file in the
   // same folder, is flushed to the disk, then renamed over the old file. On

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "combat/item_format.h"
 #include "console/number_text.h"
+#include "console/text.h"
 #include "console/vocabulary.h"
 #include "how_to_play.h"
 #include "screens.h"
@@ -61,6 +63,116 @@ Record readRecord(std::string_view line) {
   return r;
 }
 
+// Whether a ranks above b: more experience, then the higher level, then more gold.
+bool ranksAbove(const Record& a, const Record& b) {
+  if (a.experience != b.experience) return a.experience > b.experience;
+  if (a.level != b.level) return a.level > b.level;
+  return a.gold > b.gold;
+}
+
+std::string cutText(const std::string& text) { return text.substr(0, kMaxRecordText); }
+
+Record bounded(Record r) {
+  for (std::string* text : {&r.name, &r.className, &r.date, &r.fate}) *text = cutText(*text);
+  return r;
+}
+
+// One line of the file, its line end taken off, and its record when it can be read.
+struct Entry {
+  std::string_view line;
+  std::optional<Record> record;
+};
+
+bool isBlank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+
+// The lines of the file that are not blank.
+std::vector<Entry> entriesOf(std::string_view content) {
+  std::vector<Entry> entries;
+  while (!content.empty()) {
+    const std::size_t end = content.find('\n');
+    std::string_view line = content.substr(0, end);
+    content = end == std::string_view::npos ? std::string_view{} : content.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (isBlank(line)) continue;
+    Entry entry{line, std::nullopt};
+    try {
+      entry.record = readRecord(line);
+    } catch (const console::FatalError&) {
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+HallOfFame hallOf(const std::vector<Entry>& entries) {
+  HallOfFame hall;
+  for (const Entry& entry : entries) {
+    if (entry.record) {
+      hall.records.push_back(*entry.record);
+    } else {
+      ++hall.damagedLines;
+    }
+  }
+  return hall;
+}
+
+// What is read of SCORES.DAT: the whole file, or the whole lines of its
+// front when it is larger than the game reads.
+struct Front {
+  std::string content;
+  bool cut = false;
+};
+
+Front readFront(const console::FileStore& files) {
+  Front front{files.readFront(kScoresFile, console::FileStore::kMaxFileSize + 1)};
+  if (front.content.size() > console::FileStore::kMaxFileSize) {
+    front.cut = true;
+    front.content.resize(console::FileStore::kMaxFileSize);
+    // The line the cut went through is no line of the file.
+    const std::size_t lastEnd = front.content.rfind('\n');
+    front.content.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+  }
+  return front;
+}
+
+// The entries the file keeps: none longer than a record's longest line, at
+// most kMaxRecords, the damaged ones given up first, then the lowest ranked.
+std::vector<Entry> kept(std::vector<Entry> entries) {
+  std::erase_if(entries, [](const Entry& e) { return !e.record && e.line.size() + 2 > kMaxLineLength; });
+  std::size_t excess = entries.size() > kMaxRecords ? entries.size() - kMaxRecords : 0;
+  std::vector<bool> dropped(entries.size(), false);
+  for (std::size_t i = 0; i < entries.size() && excess > 0; ++i) {
+    if (!entries[i].record) {
+      dropped[i] = true;
+      --excess;
+    }
+  }
+  std::vector<std::size_t> ranked;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].record) ranked.push_back(i);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [&](std::size_t a, std::size_t b) { return ranksAbove(*entries[a].record, *entries[b].record); });
+  for (auto it = ranked.rbegin(); it != ranked.rend() && excess > 0; ++it, --excess) dropped[*it] = true;
+  std::vector<Entry> out;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!dropped[i]) out.push_back(entries[i]);
+  }
+  return out;
+}
+
+// The file's line for an entry: as it stands when it is short enough, else
+// the record written again with its texts cut.
+std::string lineOf(const Entry& entry) {
+  if (entry.line.size() + 2 <= kMaxLineLength) return std::string(entry.line) + "\r\n";
+  return recordLine(*entry.record);
+}
+
+std::string cutNotice() {
+  return std::string(kScoresFile) + " is too large: only its first " +
+         std::to_string(console::FileStore::kMaxFileSize) + " bytes are read";
+}
+
 constexpr int kFirstTableRow = 5;
 constexpr int kScreenRows = 14;
 
@@ -71,36 +183,25 @@ Record recordOf(const combat::Character& c, std::string_view fate, std::time_t w
   localtime_r(&when, &local);
   char date[16];
   std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-  return {c.name, c.className, c.level, c.experience, c.gold, date, std::string(fate)};
+  return bounded({c.name, c.className, c.level, c.experience, c.gold, date, std::string(fate)});
 }
 
-std::string recordLine(const Record& r) {
+std::string recordLine(const Record& record) {
+  const Record r = bounded(record);
   combat::ItemWriter out;
   out.text(r.name).text(r.className).number(r.level).number(r.experience).number(r.gold).text(r.date).text(r.fate);
   return out.endLine().content();
 }
 
-HallOfFame readHallOfFame(std::string_view content) {
-  HallOfFame hall;
-  while (!content.empty()) {
-    const std::size_t end = content.find('\n');
-    std::string_view line = content.substr(0, end);
-    content = end == std::string_view::npos ? std::string_view{} : content.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
-    try {
-      hall.records.push_back(readRecord(line));
-    } catch (const console::FatalError&) {
-      ++hall.damagedLines;
-    }
-  }
-  return hall;
-}
+HallOfFame readHallOfFame(std::string_view content) { return hallOf(entriesOf(content)); }
 
 HallOfFame loadHallOfFame(const console::FileStore& files) {
   if (!files.exists(kScoresFile)) return {};
   try {
-    return readHallOfFame(files.read(kScoresFile));
+    const Front front = readFront(files);
+    HallOfFame hall = readHallOfFame(front.content);
+    hall.cut = front.cut;
+    return hall;
   } catch (const console::FatalError& error) {
     HallOfFame hall;
     hall.problem = error.what();
@@ -109,17 +210,17 @@ HallOfFame loadHallOfFame(const console::FileStore& files) {
 }
 
 void addRecord(const console::FileStore& files, const Record& record) {
-  std::string content = files.exists(kScoresFile) ? files.read(kScoresFile) : std::string();
-  if (!content.empty() && content.back() != '\n') content += "\r\n";
-  files.replace(kScoresFile, content + recordLine(record));
+  const Front front = files.exists(kScoresFile) ? readFront(files) : Front{};
+  const std::string added = recordLine(record);
+  std::vector<Entry> entries = entriesOf(front.content);
+  entries.push_back({std::string_view(added).substr(0, added.size() - 2), bounded(record)});
+  std::string content;
+  for (const Entry& entry : kept(std::move(entries))) content += lineOf(entry);
+  files.replace(kScoresFile, content);
 }
 
 std::vector<Record> bestFirst(std::vector<Record> records) {
-  std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-    if (a.experience != b.experience) return a.experience > b.experience;
-    if (a.level != b.level) return a.level > b.level;
-    return a.gold > b.gold;
-  });
+  std::stable_sort(records.begin(), records.end(), ranksAbove);
   return records;
 }
 
@@ -147,8 +248,9 @@ std::string scoresReport(const HallOfFame& hall) {
   }
   if (hall.damagedLines > 0) {
     out += std::to_string(hall.damagedLines) + " damaged line(s) of " + std::string(kScoresFile) +
-           " could not be read and are left as they are.\n";
+           " could not be read.\n";
   }
+  if (hall.cut) out += cutNotice() + ".\n";
   return out;
 }
 
@@ -175,6 +277,9 @@ void showHallOfFame(console::Console& console, const HallOfFame& hall) {
       screens::writeAt(console, 20, screens::kTextColumn, console::color::kLightRed,
                        std::to_string(hall.damagedLines) + " DAMAGED LINE(S) OF " + std::string(kScoresFile) +
                            " COULD NOT BE READ.");
+    }
+    if (hall.cut) {
+      screens::writeAt(console, 21, screens::kTextColumn, console::color::kLightRed, console::upperCase(cutNotice()) + ".");
     }
     if (!showsHelpOn(console, screens::pressAnyKey(console, 22))) return;
   }

@@ -1,8 +1,16 @@
 // The hall of fame: one record for each character that died or was retired
 // (replaced from the start menu), kept in SCORES.DAT in the game's item
-// format, one record a line. A damaged file is read as far as it can be: a
-// line that cannot be read is counted and passed over, never lost, since a
-// new record is added behind the file as it stands.
+// format, one record a line.
+//
+// The file stays small enough for every reader of the game: each text of a
+// record is cut to kMaxRecordText bytes, so no line is longer than
+// kMaxLineLength, and the file keeps at most kMaxRecords lines. When a record
+// would make more, lines that cannot be read go first (the oldest first),
+// then the records that rank lowest. A damaged file is read as far as it can
+// be: a line that cannot be read is counted and passed over, and kept as it
+// stands while the hall has room for it (a line longer than any record is not
+// kept); of a file too large to read whole, the lines of its first
+// console::FileStore::kMaxFileSize bytes are read.
 #pragma once
 
 #include <ctime>
@@ -21,6 +29,18 @@ inline constexpr std::string_view kScoresFile = "SCORES.DAT";
 inline constexpr std::string_view kFateKilled = "KILLED";
 inline constexpr std::string_view kFateRetired = "RETIRED";
 
+// The most lines SCORES.DAT keeps, and the most bytes kept of each text of a
+// record (a name from a file may be far longer than the 20 characters the
+// game gives it; the table shows 20).
+inline constexpr std::size_t kMaxRecords = 1000;
+inline constexpr std::size_t kMaxRecordText = 40;
+// The longest line of a record, CR LF included: four texts in quotes, three
+// numbers in their longest file form ("-3.402823E+38"), six commas.
+inline constexpr std::size_t kLongestNumberText = 13;
+inline constexpr std::size_t kMaxLineLength = 4 * (kMaxRecordText + 2) + 3 * kLongestNumberText + 6 + 2;
+// A full hall stays well within what the game reads.
+static_assert(kMaxRecords * kMaxLineLength <= console::FileStore::kMaxFileSize / 4);
+
 struct Record {
   std::string name;
   std::string className;
@@ -35,18 +55,22 @@ struct Record {
 struct HallOfFame {
   std::vector<Record> records;  // in the order of the file
   int damagedLines = 0;
+  bool cut = false;     // the file was too large: only its front was read
   std::string problem;  // the file itself could not be read
 };
 
-// The record of a character as it ends, dated by the clock's `when` (local time).
+// The record of a character as it ends, dated by the clock's `when` (local
+// time), its texts cut to kMaxRecordText bytes.
 Record recordOf(const combat::Character& character, std::string_view fate, std::time_t when);
-// The line of the file for a record, CR LF included.
+// The line of the file for a record, its texts cut to kMaxRecordText bytes,
+// CR LF included.
 std::string recordLine(const Record& record);
 
 HallOfFame readHallOfFame(std::string_view content);
 // SCORES.DAT read as far as it can be; no file is an empty hall.
 HallOfFame loadHallOfFame(const console::FileStore& files);
-// Adds the record behind what the file holds, replacing it whole. Throws
+// Adds the record behind the lines the file holds, keeping within
+// kMaxRecords lines (see above), and replaces the file whole. Throws
 // FatalError when the file cannot be read or written; it is then unchanged.
 void addRecord(const console::FileStore& files, const Record& record);
 

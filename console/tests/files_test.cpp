@@ -74,4 +74,18 @@ TEST(Files, AFileLargerThanAnyOfTheGameIsRefused) {
   }
 }
 
+TEST(Files, TheFrontOfAFileIsReadWhateverItsSize) {
+  TempFolder folder;
+  const std::string large(console::FileStore::kMaxFileSize + 20000, 'x');
+  folder.write("LARGE.DAT", large);
+  folder.write("SMALL.DAT", "abc");
+  const console::FileStore files(folder.path());
+  EXPECT_EQ(files.readFront("LARGE.DAT", 5), "xxxxx");
+  EXPECT_EQ(files.readFront("LARGE.DAT", large.size() + 1), large);
+  EXPECT_EQ(files.readFront("SMALL.DAT", 2), "ab");
+  EXPECT_EQ(files.readFront("SMALL.DAT", 3), "abc");
+  EXPECT_EQ(files.readFront("SMALL.DAT", 100), "abc");
+  EXPECT_THROW(files.readFront("MISSING.DAT", 100), console::FatalError);
+}
+
 }  // namespace

@@ -3,9 +3,12 @@
 // launcher adds when a character dies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "combat/handoff_files.h"
+#include "combat/item_format.h"
 #include "framed_row.h"
 #include "launcher_fixture.h"
 #include "zuvav/character_creation.h"
@@ -32,23 +35,34 @@ TEST(HallOfFameFile, RecordsAreAddedBehindAndReadBackAsWritten) {
   EXPECT_EQ(hall.damagedLines, 0);
 }
 
-TEST(HallOfFameFile, ADamagedFileIsReadAsFarAsItCanBeAndKeptWhole) {
+TEST(HallOfFameFile, ADamagedFileIsReadAsFarAsItCanBeAndItsLinesKept) {
   struct Case {
     const char* what;
     std::string content;
     std::vector<Record> read;
     int damaged;
+    std::string kept;  // what the file holds before a new record
   };
   const std::string arwen = zuvav::recordLine(kArwen);
   const std::string bob = zuvav::recordLine(kBob);
+  const std::string longName(zuvav::kMaxLineLength, 'N');
+  const Record longNamed = {longName, "ROGUE", 1, 2, 3, "2026-12-27", "KILLED"};
+  const std::string longNamedLine = "\"" + longName + "\",\"ROGUE\",1,2,3,\"2026-12-27\",\"KILLED\"\r\n";
+  const std::string longJunk(zuvav::kMaxLineLength, 'x');
   const Case cases[] = {
-      {"a line cut short", arwen + "\"BOB\",\"ROGUE\",1\r\n" + bob, {kArwen, kBob}, 1},
-      {"junk between records", arwen + "\x01\x02garbage\r\n" + bob, {kArwen, kBob}, 1},
-      {"a number that is no number", "\"X\",\"ROGUE\",ONE,1,1,\"D\",\"KILLED\"\r\n" + bob, {kBob}, 1},
-      {"no line end at the end", arwen + bob.substr(0, bob.size() - 2), {kArwen, kBob}, 0},
-      {"lone line feeds and blank lines", "\n" + arwen.substr(0, arwen.size() - 2) + "\n\n   \n", {kArwen}, 0},
-      {"nothing readable", "\xff\xfe\r\n", {}, 1},
-      {"empty", "", {}, 0},
+      {"a line cut short", arwen + "\"BOB\",\"ROGUE\",1\r\n" + bob, {kArwen, kBob}, 1,
+       arwen + "\"BOB\",\"ROGUE\",1\r\n" + bob},
+      {"junk between records", arwen + "\x01\x02garbage\r\n" + bob, {kArwen, kBob}, 1, arwen + "\x01\x02garbage\r\n" + bob},
+      {"a number that is no number", "\"X\",\"ROGUE\",ONE,1,1,\"D\",\"KILLED\"\r\n" + bob, {kBob}, 1,
+       "\"X\",\"ROGUE\",ONE,1,1,\"D\",\"KILLED\"\r\n" + bob},
+      {"no line end at the end", arwen + bob.substr(0, bob.size() - 2), {kArwen, kBob}, 0, arwen + bob},
+      {"lone line feeds and blank lines", "\n" + arwen.substr(0, arwen.size() - 2) + "\n\n   \n", {kArwen}, 0, arwen},
+      {"nothing readable", "\xff\xfe\r\n", {}, 1, "\xff\xfe\r\n"},
+      {"empty", "", {}, 0, ""},
+      // Lines longer than any record the game writes: junk is given up, a
+      // record is written again with its name cut.
+      {"junk longer than any record", arwen + longJunk + "\r\n" + bob, {kArwen, kBob}, 1, arwen + bob},
+      {"a record with a long name", longNamedLine, {longNamed}, 0, zuvav::recordLine(longNamed)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -56,27 +70,122 @@ TEST(HallOfFameFile, ADamagedFileIsReadAsFarAsItCanBeAndKeptWhole) {
     EXPECT_EQ(hall.records, c.read);
     EXPECT_EQ(hall.damagedLines, c.damaged);
 
-    // A new record goes behind the damaged file, which stays as it was.
+    // A new record goes behind the lines of the damaged file.
     LauncherFixture f;
     f.folder.write(zuvav::kScoresFile, c.content);
     const Record carol = {"CAROL", "SORCERER", 2, 1000, 0, "2026-12-26", "KILLED"};
     zuvav::addRecord(f.files, carol);
-    const std::string after = f.folder.read(zuvav::kScoresFile);
-    EXPECT_EQ(after.substr(0, c.content.size()), c.content);
-    std::vector<Record> expected = c.read;
-    expected.push_back(carol);
-    EXPECT_EQ(zuvav::readHallOfFame(after).records, expected);
+    EXPECT_EQ(f.folder.read(zuvav::kScoresFile), c.kept + zuvav::recordLine(carol));
   }
+}
+
+// A record of the longest texts and numbers the game can hold.
+Record longestRecord(float experience) {
+  const std::string text(combat::kMaxTextLength, '"');
+  return {text, text, -3.4028235e38f, experience, -3.4028235e38f, text, text};
+}
+
+TEST(HallOfFameFile, NoRecordIsLongerThanTheLongestLineAndAFullHallReadsWhole) {
+  const std::string longest = zuvav::recordLine(longestRecord(-3.4028235e38f));
+  EXPECT_EQ(longest.size(), zuvav::kMaxLineLength) << longest;
+  EXPECT_EQ(zuvav::recordOf(zuvav::newCharacter(std::string(500, 'A'), *combat::findClass("1")), zuvav::kFateKilled, 0)
+                .name,
+            std::string(zuvav::kMaxRecordText, 'A'));
+
+  // A hall full of the longest records, and one more.
+  LauncherFixture f;
+  std::string full;
+  for (std::size_t i = 0; i < zuvav::kMaxRecords; ++i) full += zuvav::recordLine(longestRecord(static_cast<float>(i)));
+  f.folder.write(zuvav::kScoresFile, full);
+  zuvav::addRecord(f.files, longestRecord(1e6f));
+  const std::string after = f.files.read(zuvav::kScoresFile);  // throws if it were too large
+  EXPECT_LE(after.size(), zuvav::kMaxRecords * zuvav::kMaxLineLength);
+  const zuvav::HallOfFame hall = zuvav::loadHallOfFame(f.files);
+  ASSERT_EQ(hall.records.size(), zuvav::kMaxRecords);
+  EXPECT_EQ(hall.damagedLines, 0);
+  EXPECT_EQ(zuvav::bestFirst(hall.records).front().experience, 1e6f);
+  EXPECT_EQ(zuvav::bestFirst(hall.records).back().experience, 1.0f) << "the lowest ranked gave way";
+}
+
+TEST(HallOfFameFile, AFullHallGivesUpDamagedLinesFirstThenTheLowestRanked) {
+  const auto record = [](std::string name, float experience) {
+    return Record{std::move(name), "ROGUE", 1, experience, 0, "2026-12-24", "KILLED"};
+  };
+  const std::string firstJunk = "junk one\r\n";
+  const std::string secondJunk = "junk two\r\n";
+  std::string content = firstJunk;
+  for (std::size_t i = 0; i + 2 < zuvav::kMaxRecords; ++i) {
+    content += zuvav::recordLine(record("R" + std::to_string(i), static_cast<float>(1000 + i)));
+  }
+  content += secondJunk;
+  LauncherFixture f;
+  f.folder.write(zuvav::kScoresFile, content);
+  const auto lines = [&] {
+    const std::string file = f.folder.read(zuvav::kScoresFile);
+    return static_cast<std::size_t>(std::count(file.begin(), file.end(), '\n'));
+  };
+  const auto holds = [&](std::string_view text) {
+    return f.folder.read(zuvav::kScoresFile).find(text) != std::string::npos;
+  };
+
+  zuvav::addRecord(f.files, record("HIGH", 5000));
+  EXPECT_EQ(lines(), zuvav::kMaxRecords);
+  EXPECT_FALSE(holds(firstJunk)) << "the oldest damaged line goes first";
+  EXPECT_TRUE(holds(secondJunk));
+  zuvav::addRecord(f.files, record("ONE", 1));
+  EXPECT_FALSE(holds(secondJunk));
+  EXPECT_TRUE(holds("\"ONE\""));
+  zuvav::addRecord(f.files, record("TWO", 2));
+  EXPECT_FALSE(holds("\"ONE\"")) << "the lowest ranked goes once no damaged line is left";
+  EXPECT_TRUE(holds("\"TWO\""));
+  zuvav::addRecord(f.files, record("TWO AGAIN", 2));
+  EXPECT_TRUE(holds("\"TWO\""));
+  EXPECT_FALSE(holds("\"TWO AGAIN\"")) << "among equals the newer gives way";
+  EXPECT_TRUE(holds("\"HIGH\""));
+  EXPECT_EQ(lines(), zuvav::kMaxRecords);
+  EXPECT_EQ(zuvav::loadHallOfFame(f.files).records.size(), zuvav::kMaxRecords);
+}
+
+// A file grown past what the game reads (as the game once let it grow):
+// the records of its front are shown, and the next record brings it back
+// within its bound.
+TEST(HallOfFameFile, AFileTooLargeToReadWholeIsShownAsFarAsItIsReadAndShrinks) {
+  std::string content;
+  std::size_t wholeLinesInFront = 0;
+  for (int i = 0; content.size() < 3 * console::FileStore::kMaxFileSize; ++i) {
+    content += zuvav::recordLine({"ARWEN", "WARRIOR", 3, static_cast<float>(100000 + i), 0, "2026-12-24", "KILLED"});
+    if (content.size() <= console::FileStore::kMaxFileSize) wholeLinesInFront = static_cast<std::size_t>(i) + 1;
+  }
+  LauncherFixture f;
+  f.folder.write(zuvav::kScoresFile, content);
+  const zuvav::HallOfFame hall = zuvav::loadHallOfFame(f.files);
+  EXPECT_TRUE(hall.problem.empty()) << hall.problem;
+  EXPECT_TRUE(hall.cut);
+  EXPECT_EQ(hall.records.size(), wholeLinesInFront);
+  EXPECT_EQ(hall.damagedLines, 0) << "the line the front cut through is not counted";
+  EXPECT_NE(zuvav::scoresReport(hall).find("SCORES.DAT is too large: only its first 1048576 bytes are read.\n"),
+            std::string::npos)
+      << zuvav::scoresReport(hall);
+
+  zuvav::addRecord(f.files, kArwen);
+  const std::string after = f.files.read(zuvav::kScoresFile);
+  EXPECT_LE(after.size(), zuvav::kMaxRecords * zuvav::kMaxLineLength);
+  const zuvav::HallOfFame shrunk = zuvav::loadHallOfFame(f.files);
+  EXPECT_FALSE(shrunk.cut);
+  ASSERT_EQ(shrunk.records.size(), zuvav::kMaxRecords);
+  EXPECT_EQ(zuvav::bestFirst(shrunk.records).front().experience, static_cast<float>(100000 + wholeLinesInFront - 1));
+  EXPECT_EQ(zuvav::bestFirst(shrunk.records).back().experience,
+            static_cast<float>(100000 + wholeLinesInFront - zuvav::kMaxRecords));
 }
 
 TEST(HallOfFameFile, AFileThatCannotBeReadIsToldAndNotReplaced) {
   LauncherFixture f;
-  f.folder.write(zuvav::kScoresFile, std::string(console::FileStore::kMaxFileSize + 1, 'x'));
+  std::filesystem::create_directory(f.folder.path() / std::string(zuvav::kScoresFile));
   const zuvav::HallOfFame hall = zuvav::loadHallOfFame(f.files);
   EXPECT_TRUE(hall.records.empty());
   EXPECT_NE(hall.problem.find("SCORES.DAT"), std::string::npos) << hall.problem;
   EXPECT_THROW(zuvav::addRecord(f.files, kArwen), console::FatalError);
-  EXPECT_EQ(f.folder.read(zuvav::kScoresFile).size(), console::FileStore::kMaxFileSize + 1);
+  EXPECT_TRUE(std::filesystem::is_directory(f.folder.path() / std::string(zuvav::kScoresFile)));
 }
 
 TEST(HallOfFame, IsOrderedBestFirst) {
@@ -98,7 +207,7 @@ TEST(HallOfFame, ScoresReportIsATableBestFirstAndSaysWhatCouldNotBeRead) {
             "  # NAME                 CLASS       LEVEL    EXP.    GOLD DATE       FATE\n"
             "  1 ARWEN                WARRIOR         3    4500   12000 2026-12-24 KILLED\n"
             "  2 BOB, THE BOLD        ROGUE           1     300      25 2026-12-25 RETIRED\n"
-            "2 damaged line(s) of SCORES.DAT could not be read and are left as they are.\n");
+            "2 damaged line(s) of SCORES.DAT could not be read.\n");
   EXPECT_EQ(zuvav::scoresReport({}), "No character has entered the hall of fame yet.\n");
 }
 
@@ -141,6 +250,16 @@ TEST(HallOfFameScreen, ShowsTheTableAndTheDamagedLines) {
   EXPECT_EQ(f.row(6), zuvav_testing::framed("    1 ARWEN                WARRIOR         3    4500   12000 2026-12-24"));
   EXPECT_EQ(f.row(7), zuvav_testing::framed("    2 BOB, THE BOLD        ROGUE           1     300      25 2026-12-25"));
   EXPECT_EQ(f.row(20), zuvav_testing::framed("  1 DAMAGED LINE(S) OF SCORES.DAT COULD NOT BE READ."));
+}
+
+TEST(HallOfFameScreen, SaysWhenTheFileIsTooLargeToReadWhole) {
+  LauncherFixture f;
+  std::string content;
+  while (content.size() <= console::FileStore::kMaxFileSize) content += zuvav::recordLine(kBob);
+  f.folder.write(zuvav::kScoresFile, content);
+  f.run("F", zuvav::Stage::Start);
+  EXPECT_EQ(f.row(6), zuvav_testing::framed("    1 BOB, THE BOLD        ROGUE           1     300      25 2026-12-25")) << f.dump();
+  EXPECT_EQ(f.row(21), zuvav_testing::framed("  SCORES.DAT IS TOO LARGE: ONLY ITS FIRST 1048576 BYTES ARE READ."));
 }
 
 }  // namespace
