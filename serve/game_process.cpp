@@ -19,8 +19,6 @@
 namespace serve {
 namespace {
 
-constexpr int kCannotStart = 127;
-
 [[noreturn]] void failed(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
 // Runs in the child: a new session, the terminal as its controlling

@@ -18,6 +18,9 @@ struct GameLaunch {
   int rows = 25;
 };
 
+// The status a game's process ends with when the launcher could not be run in it.
+inline constexpr int kCannotStart = 127;
+
 struct StartedGame {
   pid_t pid = -1;     // the launcher, leader of the game's session and process group
   int terminal = -1;  // the pseudo-terminal's master side: keys in, screen out

@@ -27,7 +27,6 @@ constexpr std::chrono::seconds kSignUpsWindow{60 * 60};
 constexpr std::size_t kMaxTrackedKeys = 50000;
 constexpr std::size_t kMaxSessions = 100000;
 constexpr std::chrono::milliseconds kLastWordsTime{300};
-constexpr int kCannotStart = 127;
 
 const std::string* field(const Form& form, std::string_view name) {
   const auto found = form.find(name);
@@ -329,10 +328,7 @@ void Host::gameEnded(const std::string& key, Game& game, int status) {
   logLine("game ended for " + (account != nullptr ? account->name : key) + " (" + endingOf(status) +
           (hungUp ? ", hung up)" : ")"));
   if (owner && hungUp && !stopping_) return startGameFor(owner, seat);  // a take-over's turn
-  if (owner) {
-    const bool couldNotStart = WIFEXITED(status) && WEXITSTATUS(status) == kCannotStart;
-    owner->finish(couldNotStart ? Notice::Failed : Notice::Ended);
-  }
+  if (owner) owner->finish(protocol::endingNotice(status));
   const auto again = seats_.find(key);
   if (again != seats_.end() && !again->second.game) seats_.erase(again);
 }

@@ -3,6 +3,10 @@
 
 #include <array>
 #include <charconv>
+#include <sys/wait.h>
+
+#include "game_process.h"
+#include "zuvav/folder_lock.h"
 
 namespace serve::protocol {
 namespace {
@@ -30,12 +34,14 @@ struct NoticeWords {
   std::string_view word;
   std::string_view sentence;
 };
-constexpr std::array<NoticeWords, 7> kNotices = {{
+constexpr std::array<NoticeWords, 8> kNotices = {{
     {Notice::Waiting, "waiting", "Your game in another window is being saved; it continues here in a moment."},
     {Notice::Full, "full", "The host is full: every seat is taken. Try again in a while."},
     {Notice::Idle, "idle", "No key for too long: your game was put away. Your character waits for you."},
     {Notice::TakenOver, "taken", "You opened your game in another window; it continues there."},
     {Notice::Ended, "ended", "Your game has ended."},
+    {Notice::Elsewhere, "elsewhere",
+     "Your game is open elsewhere (over ssh, say). End it there, then sign in here again."},
     {Notice::Stopping, "stopping", "The host is shutting down; your character was put away."},
     {Notice::Failed, "failed", "Your game could not be started; the host's log tells why."},
 }};
@@ -57,6 +63,15 @@ std::string noticeText(Notice notice) {
     if (words.notice == notice) return std::string(words.word) + ":" + std::string(words.sentence);
   }
   return "failed:";
+}
+
+Notice endingNotice(int waitStatus) {
+  if (!WIFEXITED(waitStatus)) return Notice::Ended;
+  switch (WEXITSTATUS(waitStatus)) {
+    case kCannotStart: return Notice::Failed;
+    case zuvav::kFolderInUseStatus: return Notice::Elsewhere;
+    default: return Notice::Ended;
+  }
 }
 
 }  // namespace serve::protocol

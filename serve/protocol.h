@@ -37,9 +37,13 @@ enum class Notice {
   Idle,       // no key for too long: the game was hung up
   TakenOver,  // the player opened the game in another window
   Ended,      // the game ended (the player quit)
+  Elsewhere,  // the game is open elsewhere (over ssh, say): the launcher refused
   Stopping,   // the host is shutting down
   Failed,     // the game could not be started
 };
 std::string noticeText(Notice notice);
+
+// What the player is told when their game has ended with this wait status.
+Notice endingNotice(int waitStatus);
 
 }  // namespace serve::protocol

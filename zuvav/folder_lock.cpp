@@ -104,11 +104,12 @@ std::string refusalText(const FolderLock& lock, const std::filesystem::path& fol
   return "cannot lock the game folder " + folder.string() + ": " + lock.problem();
 }
 
-std::optional<FolderLock> lockGameFolder(const std::filesystem::path& folder, std::FILE* errors) {
+int refusalStatus(const FolderLock& lock) { return lock.refusal() == FolderLock::Refusal::InUse ? kFolderInUseStatus : 1; }
+
+FolderLock lockGameFolder(const std::filesystem::path& folder, std::FILE* errors) {
   FolderLock lock = FolderLock::take(folder);
-  if (lock.held()) return lock;
-  std::fprintf(errors, "zuvav: %s\n", refusalText(lock, folder).c_str());
-  return std::nullopt;
+  if (!lock.held()) std::fprintf(errors, "zuvav: %s\n", refusalText(lock, folder).c_str());
+  return lock;
 }
 
 std::vector<std::string> removeStaleTemporaryFiles(const std::filesystem::path& folder) {

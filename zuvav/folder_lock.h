@@ -55,9 +55,18 @@ class FolderLock {
 // What the launcher says on the standard error when it cannot have the folder.
 std::string refusalText(const FolderLock& lock, const std::filesystem::path& folder);
 
-// For the launcher's start: the lock, or nothing after the reason has been
-// written to `errors` (the launcher then ends with status 1).
-std::optional<FolderLock> lockGameFolder(const std::filesystem::path& folder, std::FILE* errors = stderr);
+// The launcher's exit status when the game is open elsewhere (another
+// launcher holds the folder), so that whatever started it (a script, the
+// host for many players) can tell the player so; any other failure to take
+// the lock ends it with status 1.
+inline constexpr int kFolderInUseStatus = 3;
+static_assert(kFolderInUseStatus != 1 && kFolderInUseStatus != 2, "1 and 2 are the launcher's other failures");
+int refusalStatus(const FolderLock& lock);
+
+// For the launcher's start: the lock, held; or one not held, after the
+// reason has been written to `errors` (the launcher then ends with
+// refusalStatus).
+FolderLock lockGameFolder(const std::filesystem::path& folder, std::FILE* errors = stderr);
 
 // Removes the hidden temporary files that a replace of one of the game's
 // files leaves when its writer is killed (".CHARACTR.BAK.<pid>.tmp"), where

@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
                  error ? error.message().c_str() : "not a folder");
     return 1;
   }
-  const std::optional<zuvav::FolderLock> lock = zuvav::lockGameFolder(*folder);  // held until the launcher ends
-  if (!lock) return 1;
+  const zuvav::FolderLock lock = zuvav::lockGameFolder(*folder);  // held until the launcher ends
+  if (!lock.held()) return zuvav::refusalStatus(lock);
   const std::filesystem::path programs =
       options.programsFolder ? *options.programsFolder
                              : zuvav::programsFolder(zuvav::ownFolder(std::filesystem::absolute(argv[0]).parent_path()));

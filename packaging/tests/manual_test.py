@@ -2,10 +2,12 @@
 with the launcher: every option --help lists, every file of the game
 folder, every environment variable the programs read, the version."""
 
+import fcntl
 import os
 import re
 import shutil
 import subprocess
+import tempfile
 import unittest
 
 from installed_play import main
@@ -87,6 +89,18 @@ class Manual(unittest.TestCase):
         for arguments in (["--no-such-option"], ["--dir"], ["--version"], ["--help"]):
             status = run_zuvav(*arguments).returncode
             self.assertRegex(statuses, rf"(^| ){status} ", arguments)
+
+    @unittest.skipUnless(shutil.which("man"), "man is not installed")
+    def test_the_exit_status_of_a_game_open_elsewhere_is_its_own_and_documented(self):
+        statuses = sections(rendered()[1])["EXIT STATUS"]
+        with tempfile.TemporaryDirectory(prefix="vornal-manual-") as folder:
+            with open(os.path.join(folder, "ZUVAV.LCK"), "w") as lock:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)  # as a launcher playing there holds it
+                result = subprocess.run([ZUVAV, "--dir", folder], capture_output=True, text=True,
+                                        env=dict(os.environ, TERM="xterm"))
+        self.assertIn("this game is open in another terminal", result.stderr)
+        self.assertNotIn(result.returncode, (0, 1, 2))
+        self.assertRegex(statuses, rf"(^| ){result.returncode} The game is open in another terminal")
 
 
 if __name__ == "__main__":

@@ -4,7 +4,9 @@
 // floods of keys, storms of resizes) and too many connections. A game that
 // is put away hands its character off as "QUIT".
 import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
 import net from "node:net";
+import path from "node:path";
 import { test } from "node:test";
 import * as flow from "./game_flow.mjs";
 import { Player, handedOff, request, signUp, startHost, waitUntil } from "./host_harness.mjs";
@@ -88,6 +90,33 @@ test("a second window of the same player takes the game over once it is handed o
   assert.ok(log.indexOf("game ended for Alice (exit status 0, hung up)") < log.lastIndexOf("game started for Alice"),
     "the first game ended before the second began");
   assert.equal(log.match(/game started for Alice/g).length, 2);
+});
+
+// The game's folder held by another launcher, as a game of the same player
+// over ssh holds it: the window is told so, and once that game has ended
+// the next window plays.
+test("a game open elsewhere is told to its window, and plays once the other game has ended", async (t) => {
+  const host = await startHost();
+  t.after(() => host.stop());
+  const cookie = await signUp(host, "Alice", "Alice password");
+  const holder = spawn("flock", ["--nonblock", path.join(host.playerFolder("Alice"), "ZUVAV.LCK"),
+    "sh", "-c", "echo held; exec cat"], { stdio: ["pipe", "pipe", "inherit"] });
+  const released = new Promise((resolve) => holder.on("exit", resolve));
+  t.after(() => { holder.kill(); return released; });
+  await new Promise((resolve, reject) => {
+    holder.stdout.on("data", (chunk) => { if (`${chunk}`.includes("held")) resolve(); });
+    holder.on("exit", (code) => reject(new Error(`flock ended (${code}) before it held the lock`)));
+  });
+  const refused = await Player.open(host, cookie);
+  assert.match(await refused.waitNotice("elsewhere"), /open elsewhere/);
+  await refused.closed;
+  assert.match(host.log(), /game ended for Alice \(exit status 3\)/);
+  holder.stdin.end();
+  await released;
+  const player = await Player.open(host, cookie);
+  t.after(() => player.drop());
+  await player.waitFor(flow.kTitle);
+  assert.ok(!player.notices.some((n) => n.startsWith("elsewhere:")));
 });
 
 // What a hostile player sends ends only their own connection; the other

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+
 namespace serve::protocol {
 namespace {
 
@@ -51,13 +54,32 @@ TEST(ProtocolTest, EveryNoticeHasItsWordAndASentence) {
   const std::pair<Notice, const char*> words[] = {
       {Notice::Waiting, "waiting:"}, {Notice::Full, "full:"},         {Notice::Idle, "idle:"},
       {Notice::TakenOver, "taken:"}, {Notice::Ended, "ended:"},       {Notice::Stopping, "stopping:"},
-      {Notice::Failed, "failed:"},
+      {Notice::Failed, "failed:"},   {Notice::Elsewhere, "elsewhere:"},
   };
   for (const auto& [notice, word] : words) {
     const std::string text = noticeText(notice);
     EXPECT_TRUE(text.starts_with(word)) << text;
     EXPECT_GT(text.size(), std::string(word).size() + 10) << text;
   }
+}
+
+// The player is told why the game ended where the launcher's status says so.
+TEST(ProtocolTest, TheEndOfAGameIsToldByTheLaunchersStatus) {
+  struct Case {
+    const char* what;
+    int waitStatus;
+    Notice notice;
+  };
+  const Case cases[] = {
+      {"the player quit", W_EXITCODE(0, 0), Notice::Ended},
+      {"an error of the game", W_EXITCODE(1, 0), Notice::Ended},
+      {"the game open elsewhere", W_EXITCODE(3, 0), Notice::Elsewhere},
+      {"the launcher could not be run", W_EXITCODE(127, 0), Notice::Failed},
+      {"killed", W_EXITCODE(0, SIGKILL), Notice::Ended},
+      {"a signal whose number is the status of a game open elsewhere", W_EXITCODE(0, 3), Notice::Ended},
+  };
+  for (const Case& c : cases) EXPECT_EQ(endingNotice(c.waitStatus), c.notice) << c.what;
+  EXPECT_NE(noticeText(Notice::Elsewhere).find("open elsewhere"), std::string::npos);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ ZUVAV = os.path.abspath(os.environ["ZUVAV_BINARY"])
 REFUSAL = "this game is open in another terminal"
 TITLE = "Press any key to continue"
 LOCK_FILE = "ZUVAV.LCK"
+FOLDER_IN_USE = 3  # the launcher's exit status for a game open elsewhere
 
 
 def snapshot(folder):
@@ -130,7 +131,7 @@ class OnePlayerPerFolder(unittest.TestCase):
         return term.start(ZUVAV, "--dir", self.folder)
 
     def expect_refused(self, term, token):
-        self.assertEqual(term.wait_exit(token), 1)
+        self.assertEqual(term.wait_exit(token), FOLDER_IN_USE)
         screen = term.wait_for(REFUSAL)
         self.assertIn("zuvav: " + REFUSAL, screen.text())
         before, after = term.stty(token)

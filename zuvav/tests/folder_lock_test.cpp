@@ -99,16 +99,26 @@ TEST(FolderLock, AFolderThatCannotHoldTheLockFileIsAFailureWithItsReason) {
 
 TEST(FolderLock, TheLauncherIsToldOnItsStandardErrorWhenTheFolderIsTaken) {
   const TempFolder folder;
-  const std::optional<FolderLock> held = lockGameFolder(folder.path());
-  ASSERT_TRUE(held);
+  const FolderLock held = lockGameFolder(folder.path());
+  ASSERT_TRUE(held.held());
   std::FILE* errors = std::tmpfile();
   ASSERT_NE(errors, nullptr);
-  EXPECT_FALSE(lockGameFolder(folder.path(), errors));
+  EXPECT_FALSE(lockGameFolder(folder.path(), errors).held());
   std::rewind(errors);
   char text[512] = {};
   const std::size_t length = std::fread(text, 1, sizeof text - 1, errors);
   std::fclose(errors);
   EXPECT_EQ(std::string(text, length), "zuvav: " + refusalText(FolderLock::take(folder.path()), folder.path()) + "\n");
+}
+
+// A game open elsewhere ends the launcher with a status of its own; any
+// other failure with the status of every other error.
+TEST(FolderLock, AGameOpenElsewhereHasAnExitStatusOfItsOwn) {
+  const TempFolder folder;
+  const FolderLock held = FolderLock::take(folder.path());
+  ASSERT_TRUE(held.held());
+  EXPECT_EQ(refusalStatus(FolderLock::take(folder.path())), kFolderInUseStatus);
+  EXPECT_EQ(refusalStatus(FolderLock::take(folder.path() / "missing")), 1);
 }
 
 TEST(StaleTemporaryFiles, OnlyTheGamesOwnWhoseWriterIsGoneAreRemovedWhenTheLockIsTaken) {
