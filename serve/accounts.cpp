@@ -48,8 +48,10 @@ Accounts::Accounts(std::filesystem::path file) : file_(std::move(file)) {
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos) failWith(file_, where + ": no tab between the name and the hash");
     const std::string name = line.substr(0, tab);
-    const std::optional<PlayerName> checked = checkPlayerName(name);
-    if (!checked || checked->display != name) failWith(file_, where + ": not a player's name");
+    // Only what keeps the folders safe: a name taken under the launcher's
+    // older rules stays a player's name when they grow tighter.
+    const std::optional<PlayerName> checked = checkStoredName(name);
+    if (!checked) failWith(file_, where + ": not a player's name");
     Account account{name, line.substr(tab + 1)};
     if (!password::isHash(account.hash)) failWith(file_, where + ": not an Argon2id hash");
     if (!accounts_.emplace(checked->key, std::move(account)).second) {

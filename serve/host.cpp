@@ -218,7 +218,7 @@ void Host::signIn(const Form& form, const std::string& address, Replier reply) {
   const std::string* name = field(form, "name");
   const std::string* secret = field(form, "password");
   if (name == nullptr || secret == nullptr) return reply(refused(400, "A name and a password, please."));
-  const std::optional<PlayerName> checked = checkPlayerName(*name);
+  const std::optional<PlayerName> checked = checkSignInName(*name);
   const std::string key = checked ? checked->key : std::string();
   if (!perAddress_.take(address) || (checked && !perName_.take(key))) {
     logLine("sign-in refused for too many attempts from " + address);

@@ -14,14 +14,28 @@ std::string nameKey(std::string_view name) {
   return key;
 }
 
-std::optional<PlayerName> checkPlayerName(std::string_view typed) {
-  const std::optional<std::string> name = zuvav::acceptedName(typed);
-  if (!name) return std::nullopt;
+std::optional<PlayerName> checkStoredName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxStoredNameLength || name.front() == '.') return std::nullopt;
   // A slash would make a path; a backslash is a separator elsewhere, and
   // folders are copied elsewhere.
-  if (name->find_first_of("/\\") != std::string::npos) return std::nullopt;
-  if (name->front() == '.') return std::nullopt;
-  return PlayerName{*name, nameKey(*name)};
+  if (name.find_first_of("/\\") != std::string_view::npos) return std::nullopt;
+  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+  if (control) return std::nullopt;
+  return PlayerName{std::string(name), nameKey(name)};
+}
+
+std::optional<PlayerName> checkPlayerName(std::string_view typed) {
+  const std::optional<std::string> name = zuvav::acceptedName(typed);
+  return name ? checkStoredName(*name) : std::nullopt;
+}
+
+std::optional<PlayerName> checkSignInName(std::string_view typed) {
+  while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+  while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+  return checkStoredName(typed);
 }
 
 bool acceptablePassword(std::string_view password) {

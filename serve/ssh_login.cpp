@@ -113,7 +113,7 @@ int runSshLogin(const std::filesystem::path& data, const std::filesystem::path& 
     if (!name) return 1;
     const std::optional<std::string> secret = ask("Password: ", true, passwordTooLong);
     if (!secret) return 1;
-    const std::optional<PlayerName> checked = nameTooLong ? std::nullopt : checkPlayerName(*name);
+    const std::optional<PlayerName> checked = nameTooLong ? std::nullopt : checkSignInName(*name);
     const long long now = static_cast<long long>(std::time(nullptr));
     if (!attempts.take("address " + clientAddress(), kTriesPerAddress, "name " + (checked ? checked->key : "?"),
                        checked ? kTriesPerName : kTriesPerAddress, now)) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "password.h"
+#include "player_name.h"
 #include "tests/support/temp_folder.h"
 
 namespace serve {
@@ -87,6 +88,22 @@ TEST_F(AccountsTest, AFolderThatIsGoneAddsNothing) {
   EXPECT_EQ(accounts.size(), 0u);
 }
 
+// A name the sign-up refuses now (the launcher's rules grew tighter) but
+// that was taken before: the file still loads, and is written back whole.
+TEST_F(AccountsTest, ANameTheSignUpNowRefusesStillLoads) {
+  ASSERT_FALSE(checkPlayerName("Who?")) << "the sign-up refuses the name";
+  const std::string hash = password::hash("password1", kCheap);
+  folder.write("accounts", "vornal-keeper accounts 1\nWho?\t" + hash + "\n" + std::string(25, 'L') + "\t" + hash + "\n");
+  Accounts accounts(file());
+  ASSERT_NE(accounts.find("who?"), nullptr);
+  EXPECT_EQ(accounts.find("who?")->name, "Who?");
+  ASSERT_NE(accounts.find(std::string(25, 'l')), nullptr);
+  accounts.add({"Bob", password::hash("password2", kCheap)});
+  const Accounts again(file());
+  EXPECT_EQ(again.size(), 3u);
+  EXPECT_EQ(again.find("who?")->hash, hash);
+}
+
 TEST_F(AccountsTest, ADamagedFileIsRefusedWithItsLine) {
   const std::string hash = password::hash("password1", kCheap);
   struct Case {
@@ -98,7 +115,10 @@ TEST_F(AccountsTest, ADamagedFileIsRefusedWithItsLine) {
       {"some other file\n", "line 1: not an accounts file"},
       {"vornal-keeper accounts 1\nAlice " + hash + "\n", "line 2: no tab"},
       {"vornal-keeper accounts 1\n../x\t" + hash + "\n", "line 2: not a player's name"},
-      {"vornal-keeper accounts 1\n Alice\t" + hash + "\n", "line 2: not a player's name"},
+      {"vornal-keeper accounts 1\n.hidden\t" + hash + "\n", "line 2: not a player's name"},
+      {"vornal-keeper accounts 1\na\\b\t" + hash + "\n", "line 2: not a player's name"},
+      {"vornal-keeper accounts 1\nAlice\t" + hash + "\nnul" + std::string(1, '\0') + "\t" + hash + "\n",
+       "line 3: not a player's name"},
       {"vornal-keeper accounts 1\nAlice\tpassword1\n", "line 2: not an Argon2id hash"},
       {"vornal-keeper accounts 1\nAlice\t" + hash + "\nalice\t" + hash + "\n", "line 3: a second account"},
   };

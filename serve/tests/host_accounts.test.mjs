@@ -4,7 +4,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
-import { cookieOf, postForm, request, signUp, startHost } from "./host_harness.mjs";
+import * as flow from "./game_flow.mjs";
+import { Player, cookieOf, postForm, request, signUp, startHost } from "./host_harness.mjs";
 
 test("a player signs up, signs in with the right password only, and signs out", async (t) => {
   const host = await startHost();
@@ -90,6 +91,34 @@ test("the accounts file holds hashes only, private to the host, and the log no s
     assert.ok(!text.includes(secret));
     assert.ok(!host.log().includes(secret), `the log holds ${secret}`);
   }
+});
+
+// Names taken before the launcher's rules grew tighter (it refuses the
+// question mark now): the host still reads its accounts and the player
+// still signs in and plays, while a new name must follow today's rules.
+test("an account whose name the sign-up rule now refuses still loads, signs in and plays", async (t) => {
+  const host = await startHost();
+  t.after(() => host.stop());
+  await signUp(host, "Whom", "Whom password");
+  await signUp(host, "Bob", "Bob password");
+  await host.halt();
+  const accounts = path.join(host.data, "accounts");
+  fs.writeFileSync(accounts, fs.readFileSync(accounts, "utf8").replace("\nWhom\t", "\nWho?\t"));
+  fs.renameSync(host.playerFolder("Whom"), host.playerFolder("Who?"));
+  await host.restart();
+
+  const signedIn = await postForm(host, "/api/signin", { name: " wHO? ", password: "Whom password" });
+  assert.equal(signedIn.status, 200, signedIn.body);
+  assert.equal(signedIn.body, "Who?");
+  const player = await Player.open(host, cookieOf(signedIn));
+  t.after(() => player.drop());
+  await flow.pastTitle(player);
+  await player.waitFor("(N) NEW CHARACTER");
+  assert.ok(fs.existsSync(path.join(host.playerFolder("Who?"), "ZUVAV.LCK")), "the game runs in the player's folder");
+  assert.equal((await postForm(host, "/api/signin", { name: "Bob", password: "Bob password" })).status, 200);
+  const again = await postForm(host, "/api/signup", { name: "Why?", password: "Why password" });
+  assert.equal(again.status, 400, "a new name follows the rules as they stand");
+  assert.ok(!fs.existsSync(host.playerFolder("Why?")));
 });
 
 test("sign-in attempts are limited per name and per address", async (t) => {

@@ -30,39 +30,56 @@ export async function waitUntil(check, describe, timeout = kWait) {
   }
 }
 
-export async function startHost(extraArguments = []) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "vk-host-"));
-  const data = path.join(folder, "data");
-  const child = spawn(serveBinary(), ["--data", data, "--port", "0", ...extraArguments], {
+// Starts zuvav-serve on the host's data folder; resolves once it listens.
+async function launch(host, extraArguments) {
+  const child = spawn(serveBinary(), ["--data", host.data, "--port", "0", ...extraArguments], {
     stdio: ["ignore", "pipe", "pipe"],
   });
-  let log = "";
-  let out = "";
-  child.stderr.on("data", (chunk) => { log += chunk; });
+  child.stderr.on("data", (chunk) => { host.logged += chunk; });
   const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
+  let out = "";
   const port = await new Promise((resolve, reject) => {
     child.stdout.on("data", (chunk) => {
       out += chunk;
       const match = /listening on \S+ port (\d+)/.exec(out);
       if (match) resolve(Number(match[1]));
     });
-    exited.then(({ code }) => reject(new Error(`zuvav-serve ended (${code}) before listening:\n${log}`)));
+    exited.then(({ code }) => reject(new Error(`zuvav-serve ended (${code}) before listening:\n${host.logged}`)));
   });
+  Object.assign(host, { port, origin: `http://127.0.0.1:${port}`, child, exited });
+}
+
+// The host on a data folder of its own, removed by stop(), also when the
+// host never came to listen.
+export async function startHost(extraArguments = []) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "vk-host-"));
   const host = {
-    port,
-    origin: `http://127.0.0.1:${port}`,
     folder,
-    data,
-    child,
-    exited,
-    log: () => log,
-    playerFolder: (name) => path.join(data, "players", name),
+    data: path.join(folder, "data"),
+    logged: "",
+    log() { return this.logged; },
+    playerFolder(name) { return path.join(this.data, "players", name); },
+    // Ends the host and waits for it; the data folder stays.
+    async halt() {
+      if (this.child.exitCode === null && this.child.signalCode === null) this.child.kill("SIGTERM");
+      await this.exited;
+    },
+    // Starts the host again on the same data folder, as its keeper would.
+    async restart() {
+      await this.halt();
+      await launch(this, extraArguments);
+    },
     async stop() {
-      if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
-      await exited;
+      if (this.child) await this.halt();
       fs.rmSync(folder, { recursive: true, force: true });
     },
   };
+  try {
+    await launch(host, extraArguments);
+  } catch (error) {
+    await host.stop();
+    throw error;
+  }
   return host;
 }
 

@@ -46,6 +46,52 @@ INSTANTIATE_TEST_SUITE_P(Names, PlayerNameTest,
                            return "N" + std::to_string(tested.index) + "_" + testing_support::caseName(tested.param.typed);
                          });
 
+// What the accounts file may hold: any name that safely names a folder,
+// the launcher's rules of any day or not.
+TEST(PlayerNameTest, AStoredNameNeedsOnlyToNameAFolderSafely) {
+  struct Case {
+    std::string name;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"Alice", true},
+      {"who?", true},                    // before the launcher refused the question mark
+      {"say \"hi\"", true},
+      {"caf\xc3\xa9", true},
+      {std::string(21, 'x'), true},
+      {std::string(255, 'x'), true},
+      {" Alice ", true},                 // a folder of that name is safe too
+      {"a.b..", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {".hidden", false},
+      {"a/b", false},
+      {"../Alice", false},
+      {"/etc", false},
+      {"a\\b", false},
+      {std::string("Alice\0x", 7), false},  // would name Alice's folder
+      {"tab\there", false},
+      {"esc\x1b[2J", false},
+      {"del\x7f", false},
+      {std::string(256, 'x'), false},   // longer than a folder's name can be
+  };
+  for (const Case& c : cases) {
+    const std::optional<PlayerName> stored = checkStoredName(c.name);
+    EXPECT_EQ(stored.has_value(), c.accepted) << testing::PrintToString(c.name);
+    if (stored) {
+      EXPECT_EQ(stored->display, c.name);
+    }
+  }
+}
+
+TEST(PlayerNameTest, ANameTypedToSignInIsTrimmedAndFoundByItsKey) {
+  EXPECT_EQ(checkSignInName("  wHO? ")->key, "who?");
+  EXPECT_EQ(checkSignInName("Alice")->key, checkPlayerName("Alice")->key);
+  EXPECT_EQ(checkSignInName(std::string(30, 'A'))->key, std::string(30, 'a'));
+  for (const char* refused : {"", "   ", "../Alice", " .hidden", "a/b"}) EXPECT_FALSE(checkSignInName(refused)) << refused;
+}
+
 TEST(PlayerNameTest, TwoNamesThatDifferOnlyByCaseShareOneKey) {
   EXPECT_EQ(checkPlayerName("Alice")->key, checkPlayerName("aLICE")->key);
   EXPECT_EQ(checkPlayerName(" ALICE ")->key, "alice");
