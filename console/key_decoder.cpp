@@ -1,6 +1,8 @@
 // The byte-to-key decoder: a small state machine, one byte at a time.
 #include "key_decoder.h"
 
+#include <algorithm>
+
 #include "vocabulary.h"
 
 namespace console {
@@ -13,6 +15,8 @@ constexpr unsigned char kEscByte = kEsc;
 constexpr std::size_t kMaxParameters = 32;
 constexpr std::string_view kPasteStart = "200";
 constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr std::chrono::milliseconds kShortestPasteSilence{1000};
+constexpr int kPasteSilencePerEscDelay = 10;
 
 bool isContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
 bool isCsiParameter(unsigned char byte) { return byte >= 0x20 && byte <= 0x3F; }
@@ -29,11 +33,30 @@ int continuationsOf(unsigned char lead) {
 
 }  // namespace
 
+std::chrono::milliseconds pasteSilence(std::chrono::milliseconds escDelay) {
+  return std::max(kShortestPasteSilence, kPasteSilencePerEscDelay * escDelay);
+}
+
+KeyDecoder::KeyDecoder(std::chrono::milliseconds escDelay) : escDelay_(escDelay) {}
+
 void KeyDecoder::feed(std::string_view bytes) {
   for (const char byte : bytes) take(static_cast<unsigned char>(byte));
 }
 
-void KeyDecoder::timeout() {
+std::optional<std::chrono::milliseconds> KeyDecoder::patience() const {
+  switch (state_) {
+    case State::Ground: return std::nullopt;
+    case State::Paste: return pasteSilence(escDelay_);
+    default: return escDelay_;
+  }
+}
+
+void KeyDecoder::quiet(std::chrono::milliseconds silence) {
+  const std::optional<std::chrono::milliseconds> wait = patience();
+  if (wait && silence >= *wait) finish();
+}
+
+void KeyDecoder::finish() {
   switch (state_) {
     case State::Ground: return;
     case State::Escape: emit(kEscByte); break;  // nothing followed: the Esc key

@@ -30,13 +30,14 @@ InputEvent TerminalInput::next() {
     if (signals::takeResize()) return {InputEvent::Kind::Resize};
     if (const auto key = decoder_.next()) return {InputEvent::Kind::Key, *key};
     if (closed_) {
-      decoder_.timeout();  // a lone Esc at the very end still counts
+      decoder_.finish();  // a lone Esc at the very end still counts
       if (const auto key = decoder_.next()) return {InputEvent::Kind::Key, *key};
       return {InputEvent::Kind::Closed};
     }
 
     std::array<pollfd, 2> waits = {{{fd_, POLLIN, 0}, {signals::wakeFd(), POLLIN, 0}}};
-    const int timeout = decoder_.waiting() ? static_cast<int>(escDelay_.count()) : -1;
+    const std::optional<std::chrono::milliseconds> patience = decoder_.patience();
+    const int timeout = patience ? static_cast<int>(patience->count()) : -1;
     const int ready = ::poll(waits.data(), waits.size(), timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -44,7 +45,7 @@ InputEvent TerminalInput::next() {
       continue;
     }
     if (ready == 0) {
-      decoder_.timeout();  // nothing followed in time
+      decoder_.quiet(*patience);  // nothing followed in time
       continue;
     }
     if (waits[1].revents != 0) signals::drainWake();

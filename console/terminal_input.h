@@ -25,7 +25,7 @@ struct InputEvent {
 class TerminalInput {
  public:
   explicit TerminalInput(int fd, std::chrono::milliseconds escDelay = TerminalSettings::kDefaultEscDelay)
-      : fd_(fd), escDelay_(escDelay), closed_(fd < 0) {}
+      : fd_(fd), closed_(fd < 0), decoder_(escDelay) {}
 
   // Blocks until something comes. A stop outranks everything; a suspend or a
   // size change comes before keys already typed, which wait their turn.
@@ -35,7 +35,6 @@ class TerminalInput {
   bool readBytes();
 
   int fd_;
-  std::chrono::milliseconds escDelay_;
   bool closed_;
   KeyDecoder decoder_;
 };

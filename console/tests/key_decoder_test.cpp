@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "tests/support/case_name.h"
@@ -13,21 +17,27 @@
 namespace console {
 namespace {
 
-// Among the arrivals: nothing more came within the delay.
-const std::string kQuiet = "<quiet>";
+using namespace std::chrono_literals;
 
-// Feeds the chunks in order, each as bytes that came in time, and lets the
-// delay run out where kQuiet stands and at the end.
-std::vector<int> decode(const std::vector<std::string>& arrivals) {
-  KeyDecoder decoder;
-  for (const std::string& chunk : arrivals) {
-    if (chunk == kQuiet) {
-      decoder.timeout();
+constexpr std::chrono::milliseconds kEscDelay = 100ms;
+// Among the arrivals: nothing more came for this long.
+using Silence = std::chrono::milliseconds;
+using Arrival = std::variant<std::string, Silence>;
+// Nothing more came within the Esc delay.
+const Arrival kQuiet = kEscDelay;
+
+// Feeds the chunks in order, each as bytes that came in time, lets the
+// silences pass where they stand, and ends the input at the end.
+std::vector<int> decode(const std::vector<Arrival>& arrivals) {
+  KeyDecoder decoder(kEscDelay);
+  for (const Arrival& arrival : arrivals) {
+    if (const auto* silence = std::get_if<Silence>(&arrival)) {
+      decoder.quiet(*silence);
     } else {
-      decoder.feed(chunk);
+      decoder.feed(std::get<std::string>(arrival));
     }
   }
-  if (decoder.waiting()) decoder.timeout();
+  decoder.finish();
   std::vector<int> keys;
   while (const auto key = decoder.next()) keys.push_back(*key);
   return keys;
@@ -35,7 +45,7 @@ std::vector<int> decode(const std::vector<std::string>& arrivals) {
 
 struct Case {
   const char* what;
-  std::vector<std::string> arrivals;
+  std::vector<Arrival> arrivals;
   std::vector<int> keys;
 };
 
@@ -70,7 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a bracketed paste gives nothing of what it holds", {"\x1b[200~qQ\x1b\r123\x1b[201~f"}, {'f'}},
         Case{"a paste split over two arrivals in time", {"\x1b[200~qq", "qq\x1b[2", "01~"}, {}},
         Case{"Esc and a letter arriving apart but in time are Alt", {"\x1b", "q"}, {0}},
-        Case{"a paste that goes quiet without its end", {"\x1b[200~qq", kQuiet, "f"}, {'f'}},
+        Case{"a paste that pauses for the Esc delay goes on", {"\x1b[200~qq", kQuiet, "qfts\x1b[201~f"}, {'f'}},
+        Case{"a paste that pauses just short of its silence goes on", {"\x1b[200~qq", 999ms, "qf\x1b[201~"}, {}},
+        Case{"a paste whose end never comes ends at its silence", {"\x1b[200~qq", 1000ms, "f"}, {'f'}},
+        Case{"its end coming after the silence gives nothing", {"\x1b[200~q", 1s, "f\x1b[201~q"}, {'f', 'q'}},
+        Case{"a lone Esc waits the Esc delay, not a paste's silence", {"\x1b", kQuiet, "f"}, {27, 'f'}},
+        Case{"a silence short of the Esc delay is no Esc", {"\x1b", 99ms, "[A"}, {0}},
         Case{"a stray paste end gives nothing", {"\x1b[201~q"}, {'q'}},
         Case{"two- to four-byte UTF-8 characters", {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"}, {0, 0, 0}},
         Case{"a UTF-8 character broken off by a letter keeps the letter", {"\xe2\x82q"}, {0, 'q'}},
@@ -94,36 +109,58 @@ TEST(KeyDecoder, KeepsManyKeysTypedAheadInOrder) {
     if (i % 97 == 0) expected.push_back(0);
   }
   // Arriving in pieces of any size, cut anywhere, changes nothing.
-  KeyDecoder decoder;
+  KeyDecoder decoder(kEscDelay);
   std::vector<int> keys;
   for (std::size_t at = 0; at < burst.size(); at += 61) {
     decoder.feed(std::string_view(burst).substr(at, 61));
     while (const auto key = decoder.next()) keys.push_back(*key);
   }
-  EXPECT_FALSE(decoder.waiting());
+  EXPECT_EQ(decoder.patience(), std::nullopt);
   EXPECT_EQ(keys, expected);
 }
 
-TEST(KeyDecoder, WaitsOnlyWhileASequenceIsUnfinished) {
-  KeyDecoder decoder;
+TEST(KeyDecoder, WaitsTheEscDelayWhileASequenceIsUnfinishedAndThePasteSilenceInAPaste) {
+  KeyDecoder decoder(kEscDelay);
   decoder.feed("f");
-  EXPECT_FALSE(decoder.waiting());
+  EXPECT_EQ(decoder.patience(), std::nullopt);
   decoder.feed("\x1b");
-  EXPECT_TRUE(decoder.waiting());
+  EXPECT_EQ(decoder.patience(), kEscDelay);
   EXPECT_EQ(decoder.keysReady(), 1u);  // the f; the Esc is not known yet
   decoder.feed("[");
-  EXPECT_TRUE(decoder.waiting());
+  EXPECT_EQ(decoder.patience(), kEscDelay);
   decoder.feed("A");
-  EXPECT_FALSE(decoder.waiting());
+  EXPECT_EQ(decoder.patience(), std::nullopt);
+  EXPECT_EQ(decoder.keysReady(), 2u);
+  decoder.feed("\x1b[200~pasted");
+  EXPECT_EQ(decoder.patience(), 1000ms);
+  decoder.feed("\x1b[201~");
+  EXPECT_EQ(decoder.patience(), std::nullopt);
   EXPECT_EQ(decoder.keysReady(), 2u);
 }
 
+TEST(KeyDecoder, APastesSilenceIsTenEscDelaysAndAtLeastASecond) {
+  const std::pair<Silence, Silence> cases[] = {{0ms, 1000ms}, {25ms, 1000ms}, {100ms, 1000ms}, {101ms, 1010ms},
+                                                {500ms, 5000ms}, {10000ms, 100000ms}};
+  for (const auto& [escDelay, silence] : cases) {
+    EXPECT_EQ(pasteSilence(escDelay), silence) << escDelay.count();
+    KeyDecoder decoder(escDelay);
+    decoder.feed("\x1b[200~q");
+    EXPECT_EQ(decoder.patience(), silence);
+    decoder.quiet(silence - 1ms);
+    decoder.feed("f");
+    EXPECT_EQ(decoder.keysReady(), 0u) << "still inside the paste";
+    decoder.quiet(silence);
+    decoder.feed("f");
+    EXPECT_EQ(decoder.next(), 'f');
+  }
+}
+
 TEST(KeyDecoder, AnEndlessSequenceCostsNoMemoryAndEndsAtTheDelay) {
-  KeyDecoder decoder;
+  KeyDecoder decoder(kEscDelay);
   decoder.feed("\x1b[");
   for (int i = 0; i < 100000; ++i) decoder.feed("1;");
   EXPECT_EQ(decoder.keysReady(), 0u);
-  decoder.timeout();
+  decoder.quiet(kEscDelay);
   decoder.feed("q");
   EXPECT_EQ(decoder.next(), 0);
   EXPECT_EQ(decoder.next(), 'q');

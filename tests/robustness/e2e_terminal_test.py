@@ -253,6 +253,22 @@ class Terminal(unittest.TestCase):
             term.type("q")
             self.expect_terminal_restored(term, run, 0)
 
+    def test_a_paste_that_pauses_on_a_slow_link_never_reaches_the_fight_as_keys(self):
+        def paused_paste():
+            # The bytes a terminal sends for a paste of "qftsq", the link
+            # holding the rest back for longer than the Esc delay.
+            term.send_bytes(b"\x1b[200~qf")
+            time.sleep(0.6)
+            term.send_bytes(b"tsq\x1b[201~")
+
+        with TmuxSession(cwd=self.folder) as term:
+            self.lay_files()
+            run, _ = self.start_combat(term, "ESCDELAY=500")
+            self.expect_no_effect(term, paused_paste, "the paused paste")  # as typed keys, q would quit
+            term.type("q")
+            self.expect_terminal_restored(term, run, 0)
+            self.expect_hand_off("QUIT")
+
     def test_an_arrow_key_split_by_a_slow_link_waits_for_escdelay(self):
         def split_arrow():
             term.send_bytes(b"\x1b")
