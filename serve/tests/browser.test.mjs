@@ -37,10 +37,17 @@ async function launch() {
     "--disable-component-update", "--disable-sync"];
   // Chromium will not start as root without it; nobody else needs it.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: browserPath, headless: true, args, viewport: { width: 1100, height: 700 },
-  });
-  return { context, close: async () => { await context.close(); fs.rmSync(profile, { recursive: true, force: true }); } };
+  const removeProfile = () => fs.rmSync(profile, { recursive: true, force: true });
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: browserPath, headless: true, args, viewport: { width: 1100, height: 700 },
+    });
+  } catch (error) {
+    removeProfile();
+    throw error;
+  }
+  return { context, close: async () => { await context.close(); removeProfile(); } };
 }
 
 // The terminal numbers its palette the ANSI way (red before blue); the
@@ -123,7 +130,12 @@ test("a player signs up, plays, saves, closes the tab and finds the character ag
   assert.equal(await screen.colorOf("MENU OPTIONS"), 9);
   assert.equal(await screen.colorOf("NAME:"), 12);
   assert.equal(await screen.colorOf("GOLD:"), 14);
-  try { await flow.fightOnce(screen); } catch (e) { await page.screenshot({ path: "/tmp/vk-fail.png" }); console.log(await screen.text()); throw e; }
+  try {
+    await flow.fightOnce(screen);
+  } catch (error) {
+    console.log(await screen.text());
+    throw error;
+  }
   await flow.viewStats(screen);
   await flow.save(screen);
   const saved = path.join(host.playerFolder("Alice"), "VORNAL1.SAV");

@@ -3,6 +3,7 @@
 // player's game and folder alone.
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import path from "node:path";
 import { test } from "node:test";
 import * as flow from "./game_flow.mjs";
 import { Player, cookieOf, postForm, signUp, startHost } from "./host_harness.mjs";
@@ -69,7 +70,8 @@ test("a second player cannot open the first player's game by any name, path or c
   t.after(() => bobGame.drop());
   await flow.pastTitle(bobGame);
   await bobGame.waitFor("THERE IS NO CHARACTER IN THIS GAME YET.");
-  await bobGame.waitFor(/players\/Bob\s/);
+  // His launcher locked his own folder (the menu cuts a long path short).
+  assert.ok(fs.existsSync(path.join(host.playerFolder("Bob"), "ZUVAV.LCK")));
   await bobGame.press("n");
   await bobGame.waitFor("WHAT IS YOUR CHARACTER'S NAME?");
   await bobGame.press("Intruder");

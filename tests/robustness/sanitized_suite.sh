@@ -14,4 +14,5 @@ cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# With temporary folders of its own: whatever a test leaves there fails the run.
+"$root/tests/leaves_nothing.sh" ctest --test-dir "$build" --output-on-failure -j "$jobs"
