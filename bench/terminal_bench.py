@@ -80,8 +80,16 @@ def write_hand_off(folder, max_attack, enemy_misses=False):
         ],
     }
     for name, lines in files.items():
-        with open(os.path.join(folder, name), "wb") as out:
+        # As the launcher writes them: a new file flushed and renamed over
+        # the old one. (Written over in place, the file would still be on
+        # its way to the disk when combat deletes it, and the delete would
+        # wait for that.)
+        temporary = os.path.join(folder, "." + name + ".tmp")
+        with open(temporary, "wb") as out:
             out.write("".join(line + "\r\n" for line in lines).encode("ascii"))
+            out.flush()
+            os.fsync(out.fileno())
+        os.replace(temporary, os.path.join(folder, name))
 
 
 # --- a program in a pseudo-terminal ---

@@ -13,7 +13,10 @@
 namespace console {
 
 int runOnTerminal(const std::function<int(Console&)>& program, OnStopSignal onStop) {
-  std::setlocale(LC_ALL, "");
+  // Only the character set: the game's numbers, dates and messages are its
+  // own and the same everywhere, and loading the locale's other parts was a
+  // tenth of the start.
+  std::setlocale(LC_CTYPE, "");
   signals::install();
   TerminalSession terminal(terminalSettings(std::getenv("ESCDELAY"), std::getenv("NO_COLOR")));
   Console console(terminal);

@@ -1,30 +1,33 @@
-// The terminal session. The modes it sets, once, when it first takes the
-// terminal:
+// The terminal session. The modes it sets when it takes the terminal, as
+// curses would set them (and curses sets them so once it holds them):
 //   cbreak     keys arrive one at a time, without waiting for Enter; Ctrl-C
 //              and Ctrl-Z still raise their signals, which the game catches
 //              (signals.h);
 //   noecho     keys are not shown;
-//   nonl       Enter arrives as 13 (carriage return), not translated to 10;
-//   typeahead  off: curses never looks at the input, so a burst of keys
-//              typed ahead cannot cut a frame short;
-//   curs_set   the cursor is hidden while the game runs, shown again at the end.
-//   leaveok    curses leaves the (hidden) cursor where its last write put it
-//              instead of moving it back after every update.
+//   nonl       Enter arrives as 13 (carriage return), not translated to 10,
+//              and a line feed sent is no carriage return;
+//   noflsh     an interrupt does not throw away keys typed ahead;
+//   the cursor is hidden while the game runs, shown again at the end.
 // Keypad mode stays off: the keys are read as raw bytes from the standard
 // input and decoded by the game's own decoder (key_decoder.h), which also
 // takes a lone Esc as the Esc key once ESCDELAY has passed.
 // Bracketed paste is on while the game holds the terminal and off whenever
 // it gives the terminal back (to the shell, to another program, on suspend),
 // so that the decoder can drop a paste instead of taking it as keys.
-// Each time the terminal is taken, curses' refresh enters the alternate
-// screen again, so that what the terminal showed before comes back at the end.
+// Each time the terminal is taken, the alternate screen is entered again,
+// so that what the terminal showed before comes back at the end.
 //
-// Output: curses keeps the terminal's modes and draws the notice of a
-// window too small; the cells go out as the painter's bytes (painter.h).
-// (Curses resends the black background with every colour and resets the
-// colours after every update, which doubles the bytes of a small change.)
-// A terminal without UTF-8 or cursor addressing is drawn through curses,
-// which knows its line-drawing characters.
+// The start costs one read of the terminfo entry and a few system calls:
+// the session itself sends the entry's strings that take the terminal
+// (smcup, csr, sgr0, rmir, smam, civis) and give it back (sgr0, cnorm, the
+// bottom row cleared, rmcup, rmkx), and the cells go out as the painter's
+// bytes (painter.h). Curses' own set-up of its screen and windows, as long
+// as the whole start of a plain program, is left for where curses draws:
+// the notice of a window too small, and every cell of a terminal without
+// UTF-8 or whose entry the painter cannot use (curses knows its line-drawing
+// characters). From then on curses holds the modes and the output, and the
+// session gives the terminal's modes back itself after curses is done, since
+// curses, started late, took the game's modes for the terminal's own.
 #include "terminal_session.h"
 
 #define NCURSES_WIDECHAR 1
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,12 +49,17 @@
 
 #include "signals.h"
 #include "system_calls.h"
+#include "terminfo_format.h"
 
 namespace console {
 namespace {
 
 // Shown instead of the game while the terminal is too small for it.
 constexpr std::array<std::string_view, 2> kTooSmallNotice = {"WINDOW TOO SMALL", "80 X 23 NEEDED"};
+
+// Where the size cannot be told at all.
+constexpr int kFallbackRows = 24;
+constexpr int kFallbackColumns = 80;
 
 // The double-line frame in a terminal that cannot show Unicode.
 chtype asciiFallback(char32_t ch) {
@@ -70,17 +79,38 @@ chtype asciiFallback(char32_t ch) {
   }
 }
 
+bool isString(const char* value) { return value != nullptr && value != reinterpret_cast<const char*>(-1); }
+
 // A terminfo string, or empty when the terminal has none.
 std::string capability(const char* name) {
   const char* value = tigetstr(name);
-  return value == nullptr || value == reinterpret_cast<const char*>(-1) ? std::string() : std::string(value);
+  return isString(value) ? std::string(value) : std::string();
 }
+
+std::string plainCapability(const char* name) { return withoutPadding(capability(name)); }
 
 // TERM as it may be printed: bytes outside printable ASCII as '?'.
 std::string printableTerm(std::string_view term) {
   std::string out;
   for (const char c : term) out += (c >= 0x20 && c < 0x7F) ? c : '?';
   return out;
+}
+
+// The entry the TERM check read and found usable, kept for the session:
+// reading and parsing an entry is a good part of a start.
+struct CheckedEntry {
+  TERMINAL* entry = nullptr;
+  std::string term;
+};
+CheckedEntry checked;
+
+// Colours as curses counts them: a number of colours and of pairs, and a
+// way to set the foreground and the background. 0 for none.
+int colorsOfEntry() {
+  const int colors = tigetnum("colors");
+  const bool settable = (isString(tigetstr("setaf")) && isString(tigetstr("setab"))) ||
+                        (isString(tigetstr("setf")) && isString(tigetstr("setb"))) || isString(tigetstr("scp"));
+  return colors > 0 && tigetnum("pairs") >= 0 && settable ? colors : 0;
 }
 
 // What the game needs of the terminal's terminfo entry.
@@ -115,11 +145,38 @@ TerminalStrings readTerminalStrings(int colors) {
   strings.autoMargins = tigetflag("am") > 0;
   strings.newlineGlitch = tigetflag("xenl") > 0;
   strings.backColorErase = tigetflag("bce") > 0;
-  // Curses' modes are set by now: whether a line feed also returns.
+  // The game's modes are set by now: whether a line feed also returns.
   termios modes{};
   strings.lineFeedReturns = ::tcgetattr(STDOUT_FILENO, &modes) != 0 ||
                             ((modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0);
   return strings;
+}
+
+// The game's modes made from the terminal's own, as curses' initscr, cbreak
+// and intrflush(FALSE) make them (see the top of this file).
+termios gameModes(termios modes) {
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+  modes.c_lflag |= ISIG | NOFLSH;
+  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+// Once what was sent before has gone out, as curses changes modes.
+void setModes(const termios& modes) {
+  while (::tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  }
+}
+
+// A number from the environment, as curses reads LINES and COLUMNS; 0 when unset or no number.
+int environmentNumber(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return 0;
+  char* end = nullptr;
+  const long number = std::strtol(value, &end, 10);
+  return *end == '\0' && number > 0 && number < 10000 ? static_cast<int>(number) : 0;
 }
 
 // The terminal's output. A failed write means the terminal is gone; the
@@ -133,17 +190,28 @@ std::optional<std::string> terminalRefusal(const char* term) {
   if (term == nullptr || term[0] == '\0') return "TERM is empty or not set: " + std::string(kNeed);
   const std::string named = "TERM=" + printableTerm(term);
   TERMINAL* const before = cur_term;
-  int found = 0;
-  if (setupterm(term, STDOUT_FILENO, &found) != OK) {
-    set_curterm(before);
-    return named + " is not a terminal type known here: " + std::string(kNeed);
+  TERMINAL* entry = checked.entry != nullptr && checked.term == term ? checked.entry : nullptr;
+  if (entry != nullptr) {
+    set_curterm(entry);
+  } else {
+    int found = 0;
+    if (setupterm(term, STDOUT_FILENO, &found) != OK) {
+      set_curterm(before);
+      return named + " is not a terminal type known here: " + std::string(kNeed);
+    }
+    entry = cur_term;
   }
   const char* const cursorAddress = tigetstr("cup");
-  const bool placesCursor = cursorAddress != nullptr && cursorAddress != reinterpret_cast<const char*>(-1) &&
-                            tigetflag("hc") <= 0;
-  del_curterm(cur_term);
-  set_curterm(before);
-  if (!placesCursor) return named + " cannot place the cursor: " + std::string(kNeed);
+  const bool placesCursor = isString(cursorAddress) && tigetflag("hc") <= 0;
+  if (!placesCursor) {
+    if (entry == checked.entry) checked = {};
+    del_curterm(entry);
+    set_curterm(before == entry ? nullptr : before);
+    return named + " cannot place the cursor: " + std::string(kNeed);
+  }
+  // Kept as the entry in force, for the session that follows the check.
+  if (checked.entry != nullptr && checked.entry != entry) del_curterm(checked.entry);
+  checked = {entry, term};
   return std::nullopt;
 }
 
@@ -162,7 +230,7 @@ void TerminalSession::takeScreen() {
   if (active_) return;
   if (!initialized_) {
     start();
-  } else {
+  } else if (curses_) {
     // Back after another program had the terminal (the launcher runs the
     // game's programs in turn): the refresh brings back the modes and the
     // alternate screen, blank (curses' own window may still hold an old notice).
@@ -170,6 +238,8 @@ void TerminalSession::takeScreen() {
     clearok(stdscr, TRUE);
     refresh();
     savedCursor_ = curs_set(0);
+  } else {
+    enterOwnModes();
   }
   send(paste_.on);
   active_ = true;
@@ -180,12 +250,35 @@ void TerminalSession::takeScreen() {
 void TerminalSession::start() {
   const char* const term = std::getenv("TERM");
   if (const std::optional<std::string> refusal = terminalRefusal(term)) throw TerminalRefused(*refusal);
+  set_curterm(checked.entry);
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  haveShellModes_ = ::tcgetattr(STDOUT_FILENO, &shellModes_) == 0;
+  initialized_ = true;
+  if (haveShellModes_) setModes(gameModes(shellModes_));
+  terminalColors_ = settings_.showColors ? colorsOfEntry() : 0;
+  const TerminalStrings strings = readTerminalStrings(terminalColors_);
+  paste_ = bracketedPaste(strings);
+  framing_ = {plainCapability("smcup"), plainCapability("csr"),  plainCapability("sgr0"),
+              plainCapability("rmir"),  plainCapability("smam"), plainCapability("civis"),
+              plainCapability("cnorm"), plainCapability("cup"),  plainCapability("el"),
+              plainCapability("rmcup"), plainCapability("rmkx")};
+  auto painter = std::make_unique<Painter>(strings, settings_.showColors);
+  if (utf8_ && painter->works()) painter_ = std::move(painter);
+  takeSize();
+  // Too small already: curses shows the notice from the start.
+  if (painter_ && !tooSmall()) {
+    enterOwnModes();
+  } else {
+    startCurses();
+  }
+}
+
+void TerminalSession::startCurses() {
   // newterm, unlike initscr, reports a terminal it cannot open instead of ending the program.
   if (newterm(nullptr, stdout, stdin) == nullptr) {
-    throw TerminalRefused("TERM=" + printableTerm(term) + ": the terminal cannot be opened");
+    throw TerminalRefused("TERM=" + printableTerm(checked.term) + ": the terminal cannot be opened");
   }
-  initialized_ = true;
+  curses_ = true;
   cbreak();
   noecho();
   nonl();
@@ -201,13 +294,68 @@ void TerminalSession::start() {
     }
   }
   leaveok(stdscr, TRUE);
-  const TerminalStrings strings = readTerminalStrings(terminalColors_);
-  paste_ = bracketedPaste(strings);
-  auto painter = std::make_unique<Painter>(strings, settings_.showColors);
-  if (utf8_ && painter->works()) painter_ = std::move(painter);
+  // The size the session follows, which the signal of a change may have
+  // moved since curses' own look.
+  if (rows_ != LINES || columns_ != COLS) resizeterm(rows_, columns_);
 }
 
-bool TerminalSession::tooSmall() const { return LINES < kNeededRows || COLS < kNeededColumns; }
+// The game's modes, then the alternate screen, a scroll region of the
+// whole terminal as it is now, normal attributes, no insert mode, wrapping
+// at the margin, and the cursor hidden.
+void TerminalSession::enterOwnModes() {
+  if (haveShellModes_) setModes(gameModes(shellModes_));
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  }
+  std::string bytes = framing_.enterScreen;
+  if (!framing_.scrollRegion.empty()) expandTerminfo(framing_.scrollRegion, {0, rows_ - 1}, bytes);
+  bytes += framing_.normal;
+  bytes += framing_.insertOff;
+  bytes += framing_.wrapOn;
+  bytes += framing_.cursorHidden;
+  send(bytes);
+}
+
+// Normal attributes, the cursor shown on the bottom row cleared (where the
+// shell goes on if the terminal has no alternate screen), the screen from
+// before, the keypad in its normal mode.
+void TerminalSession::leaveOwnScreen() {
+  std::string bytes(painter_->handOver());
+  bytes += framing_.cursorShown;
+  expandTerminfo(framing_.cursorAddress, {rows_ - 1, 0}, bytes);
+  bytes += framing_.eraseLine;
+  bytes += framing_.leaveScreen;
+  bytes += framing_.keypadOff;
+  send(bytes);
+}
+
+void TerminalSession::leaveOwnModes() {
+  leaveOwnScreen();
+  restoreShellModes();
+}
+
+void TerminalSession::restoreShellModes() {
+  if (haveShellModes_) setModes(shellModes_);
+}
+
+// The size as curses takes it: the terminal's, unless LINES or COLUMNS name
+// another, and the entry's where the terminal cannot tell.
+void TerminalSession::takeSize() {
+  winsize size{};
+  const bool told = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+  rows_ = told ? size.ws_row : 0;
+  columns_ = told ? size.ws_col : 0;
+  if (const int fromLines = environmentNumber("LINES")) rows_ = fromLines;
+  if (const int fromColumns = environmentNumber("COLUMNS")) columns_ = fromColumns;
+  if (rows_ <= 0) rows_ = std::max(tigetnum("lines"), 0);
+  if (columns_ <= 0) columns_ = std::max(tigetnum("cols"), 0);
+  if (rows_ <= 0) rows_ = kFallbackRows;
+  if (columns_ <= 0) columns_ = kFallbackColumns;
+}
+
+bool TerminalSession::tooSmall() const { return rows_ < kNeededRows || columns_ < kNeededColumns; }
 
 void TerminalSession::showTooSmall() {
   erase();
@@ -221,12 +369,14 @@ void TerminalSession::showTooSmall() {
   cursesShown_.forget();
 }
 
-// The terminal's size now, taken by curses; the signal only says it changed.
+// The terminal's size now; the signal only says it changed.
 void TerminalSession::followSize() {
   if (!active_) return;
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resizeterm(size.ws_row, size.ws_col);
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+    if (curses_) resizeterm(rows_, columns_);
   }
 }
 
@@ -234,7 +384,7 @@ void TerminalSession::repaint(const Screen& screen) {
   if (!active_) return;
   if (painter_) painter_->forget();
   cursesShown_.forget();
-  clearok(curscr, TRUE);
+  if (curses_) clearok(curscr, TRUE);
   present(screen);
 }
 
@@ -250,16 +400,24 @@ void TerminalSession::present(const Screen& screen) {
     erase();
   }
   if (painter_) {
-    send(painter_->update(screen, LINES, COLS));
+    send(painter_->update(screen, rows_, columns_));
   } else {
     paintThroughCurses(screen);
   }
 }
 
 // Curses believes the screen shows what it last drew and the colours are
-// its normal ones; before it draws again (the too-small notice) both are
-// made true.
+// its normal ones; before it draws (the too-small notice) both are made
+// true. Curses is started here if it was not needed before: the screen is
+// left as for the shell, and curses takes it as at a start (it enters the
+// alternate screen itself, which entered twice would lose the cursor
+// saved for the shell).
 void TerminalSession::handBackToCurses() {
+  if (!curses_) {
+    leaveOwnScreen();
+    startCurses();
+    return;
+  }
   if (!painter_) return;
   send(painter_->handOver());
   clearok(curscr, TRUE);
@@ -297,14 +455,23 @@ void TerminalSession::suspend(const Screen& screen) {
   const bool wasActive = active_;
   if (wasActive) {
     send(paste_.off);
-    if (savedCursor_ != ERR) curs_set(savedCursor_);
-    endwin();
+    if (curses_) {
+      if (savedCursor_ != ERR) curs_set(savedCursor_);
+      endwin();
+      restoreShellModes();
+    } else {
+      leaveOwnModes();
+    }
   }
   std::fflush(stdout);
   signals::suspendProcess();
   if (!wasActive) return;
-  refresh();  // back into the game's modes
-  curs_set(0);
+  if (curses_) {
+    refresh();  // back into the game's modes
+    curs_set(0);
+  } else {
+    enterOwnModes();
+  }
   send(paste_.on);
   followSize();
   repaint(screen);
@@ -345,8 +512,13 @@ void TerminalSession::releaseScreen() {
   if (active_) {
     active_ = false;
     send(paste_.off);
-    if (savedCursor_ != ERR) curs_set(savedCursor_);
-    endwin();
+    if (curses_) {
+      if (savedCursor_ != ERR) curs_set(savedCursor_);
+      endwin();
+      restoreShellModes();
+    } else {
+      leaveOwnModes();
+    }
   }
   // The suspend key pressed while no key was awaited (the launcher between
   // two programs) is acted on now that the terminal is given back, rather

@@ -1,12 +1,16 @@
-// The real terminal's life, through ncursesw: taking it and giving it back,
-// its modes, a change of size, the suspend key and the notice of a window
-// too small. What to send for the cells is the painter's business
-// (painter.h); the session writes it. Only this file's .cpp includes the
-// curses header; everything else sees a Backend.
+// The real terminal's life: taking it and giving it back, its modes, a
+// change of size, the suspend key and the notice of a window too small.
+// What to send for the cells is the painter's business (painter.h); the
+// session writes it. The session reads the terminal's terminfo entry once
+// and sets the modes itself; curses is started only where it is needed: to
+// draw the notice of a window too small, and to draw the whole game on a
+// terminal the painter cannot paint (no UTF-8). Only this file's .cpp
+// includes the curses headers; everything else sees a Backend.
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <termios.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,7 +27,9 @@ namespace console {
 // Why the game cannot run on the terminal that TERM names, or nothing when
 // it can: TERM unset or empty, a type this system does not know, or a
 // terminal that cannot place the cursor (dumb, a printing terminal). The
-// message names TERM. Reads the terminfo entry and nothing else.
+// message names TERM. Reads the terminfo entry and nothing else; an entry
+// found usable is kept for the session that follows, so that a program
+// reads it once.
 std::optional<std::string> terminalRefusal(const char* term);
 
 // Thrown when the terminal is taken and cannot be used; the message says why.
@@ -57,10 +63,34 @@ class TerminalSession final : public Backend {
   void releaseScreen() override;
 
  private:
+  // The terminfo strings that take the terminal and give it back, without
+  // their padding.
+  struct Framing {
+    std::string enterScreen;     // smcup: the alternate screen
+    std::string scrollRegion;    // csr: rows from, to
+    std::string normal;          // sgr0
+    std::string insertOff;       // rmir
+    std::string wrapOn;          // smam
+    std::string cursorHidden;    // civis
+    std::string cursorShown;     // cnorm
+    std::string cursorAddress;   // cup
+    std::string eraseLine;       // el
+    std::string leaveScreen;     // rmcup
+    std::string keypadOff;       // rmkx
+  };
+
   void start();
+  // Curses takes over the terminal's modes and output for good: at the
+  // start for a terminal the painter cannot paint, later for the notice.
+  void startCurses();
+  void enterOwnModes();
+  void leaveOwnScreen();
+  void leaveOwnModes();
+  void restoreShellModes();
   void repaint(const Screen& screen);
   void paintThroughCurses(const Screen& screen);
   void handBackToCurses();
+  void takeSize();
   void followSize();
   void suspend(const Screen& screen);
   void showTooSmall();
@@ -70,10 +100,18 @@ class TerminalSession final : public Backend {
   TerminalInput input_;
   bool initialized_ = false;
   bool active_ = false;
+  bool curses_ = false;  // curses holds the modes and the output
   bool utf8_ = true;
   bool noticeShown_ = false;
   int savedCursor_ = 1;
-  int terminalColors_ = 0;  // 0: curses draws without colours
+  int terminalColors_ = 0;  // 0: drawn without colours
+  int rows_ = 0;
+  int columns_ = 0;
+  // The modes the terminal had when the game took it, given back at every
+  // end, suspend and loan.
+  termios shellModes_{};
+  bool haveShellModes_ = false;
+  Framing framing_;
   PasteStrings paste_;
   // The game's own painter, or null where it cannot work (no UTF-8, no
   // cursor addressing) and curses draws the cells instead.
