@@ -62,11 +62,13 @@ def items(*values):
 
 def write_hand_off(folder, max_attack, enemy_misses=False):
     """A level-1 sorcerer (so that the spell pages come up) with HP to last
-    any run; the launcher's three files."""
+    any run; the launcher's three files, laid as the launcher lays them
+    before a fight: GAMEDATA.TMP a second name of GAMEDATA.KEP, and
+    CHARACTR.BAK's file also named CHARACTR.KEP."""
     switches = ["ON" if enemy_misses else "OFF"] + ["OFF"] * 10
     files = {
         "VORNAL1.CFG": [items("VORNAL", "2"), items("1.01")],
-        "GAMEDATA.TMP": [items("/", "G2", "G3", "G4"), items(*switches)],
+        "GAMEDATA.KEP": [items("/", "G2", "G3", "G4"), items(*switches)],
         "CHARACTR.BAK": [
             items("ARWEN"),
             items("SORCERER", 1),
@@ -90,6 +92,10 @@ def write_hand_off(folder, max_attack, enemy_misses=False):
             out.flush()
             os.fsync(out.fileno())
         os.replace(temporary, os.path.join(folder, name))
+    for name, second in (("GAMEDATA.KEP", "GAMEDATA.TMP"), ("CHARACTR.BAK", "CHARACTR.KEP")):
+        temporary = os.path.join(folder, "." + second + ".tmp")
+        os.link(os.path.join(folder, name), temporary)
+        os.replace(temporary, os.path.join(folder, second))
 
 
 # --- a program in a pseudo-terminal ---
@@ -645,8 +651,8 @@ def time_title_alone(title, folder):
 
 def time_launcher(zuvav, folder):
     """The launcher's start to the title's last byte, and the key that
-    starts the fight at its start menu to the combat frame's last byte."""
-    write_hand_off(folder, max_attack=3000)
+    starts the fight at its start menu to the combat frame's last byte, in
+    a game folder as the last run of the launcher left it."""
     session = Session([zuvav, "--dir", folder], folder)
     session.settle_showing(shows_title, "the title")
     to_title = session.last_output_at - session.started
@@ -667,9 +673,11 @@ def measure_hand_off(zuvav, title, combat, pairs):
     """In interleaved pairs: the launcher to the title beside the title
     alone, and the key that starts a fight to its frame beside combat alone."""
     titles, fights = [], []
-    with tempfile.TemporaryDirectory() as folder:
+    with tempfile.TemporaryDirectory() as game, tempfile.TemporaryDirectory() as folder:
+        write_hand_off(game, max_attack=3000)  # the character the launcher goes on with
+        time_launcher(zuvav, game)  # the folder as the launcher leaves it, not counted
         for _ in range(pairs):
-            to_title, to_fight = time_launcher(zuvav, folder)
+            to_title, to_fight = time_launcher(zuvav, game)
             alone = time_title_alone(title, folder)
             combat_alone = time_to_first_frame(combat, folder)
             titles.append((to_title, alone))

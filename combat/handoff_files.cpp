@@ -159,14 +159,16 @@ void loadCharacter(Game& game) {
   readCharacterFile(game.files.read(kCharacterFile), game.character, game.handOff);
 }
 
+// Both files in one batch, OPTIONS.DAT first, with one flush of the folder.
 void handOff(Game& game, std::string_view step) {
+  const std::string options = optionsContent(step);
+  const std::string character = characterFileContent(game.character, game.handOff);
   try {
-    game.files.replace(kOptionsFile, optionsContent(step));
-  } catch (const console::FatalError&) {
-    game.files.replace(kCharacterFile, characterFileContent(game.character, game.handOff));
+    game.files.replace({{kOptionsFile, options}, {kCharacterFile, character}});
+  } catch (const console::FatalError& error) {
+    if (error.file == kOptionsFile) game.files.replace(kCharacterFile, character);
     throw;
   }
-  game.files.replace(kCharacterFile, characterFileContent(game.character, game.handOff));
 }
 
 Step handOffAndEnd(Game& game, std::string_view step) {

@@ -72,26 +72,84 @@ bool FileStore::exists(std::string_view name) const {
   return ::stat(path(name).c_str(), &info) == 0;
 }
 
-void FileStore::replace(std::string_view name, std::string_view content) const {
-  const std::filesystem::path target = path(name);
-  const std::filesystem::path temporary =
-      path("." + std::string(name) + "." + std::to_string(::getpid()) + ".tmp");
-  ::unlink(temporary.c_str());  // a leftover of a process that had our number and was killed
-  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!fd.valid()) fail(errno, name);
-  const int injected = writeFault_ ? writeFault_(name) : 0;
-  int error = injected;
-  if (error == 0 && !writeAll(fd.get(), content)) error = errno;
-  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
-  if (!fd.close() && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    fail(error, name);
+bool FileStore::holds(std::string_view name, std::string_view content) const {
+  try {
+    return read(name) == content;
+  } catch (const FatalError&) {
+    return false;
   }
-  // The rename itself reaches the disk only with the folder.
+}
+
+namespace {
+
+// The temporary file of a replacement: hidden, beside its file, named for
+// it and for the writer's process, so that a writer killed half way leaves
+// a file the launcher can tell and remove.
+std::filesystem::path temporaryFor(const std::filesystem::path& folder, std::string_view name) {
+  return folder / ("." + std::string(name) + "." + std::to_string(::getpid()) + ".tmp");
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::lstat(a.c_str(), &first) == 0 && ::lstat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// `temporary` made a second name of the regular file `source`, whose
+// content is first made sure to be on the disk (fdatasync: nothing to wait
+// for with a file the game replaced, whose rename alone the folder's flush
+// takes along). False, with nothing made, where the file system has no
+// second names or the source cannot serve: the caller writes a copy.
+bool linkTemporary(const std::filesystem::path& source, const std::filesystem::path& temporary) {
+  const FileDescriptor fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || ::fdatasync(fd.get()) != 0) {
+    return false;
+  }
+  return ::link(source.c_str(), temporary.c_str()) == 0;
+}
+
+}  // namespace
+
+int FileStore::replaceOne(const Replacement& file) const {
+  const std::filesystem::path target = path(file.name);
+  if (!file.sameAs.empty() && sameFile(path(file.sameAs), target)) return 0;  // already so
+  const std::filesystem::path temporary = temporaryFor(folder_, file.name);
+  ::unlink(temporary.c_str());  // a leftover of a process that had our number and was killed
+  const bool linked = !file.sameAs.empty() && linkTemporary(path(file.sameAs), temporary);
+  FileDescriptor fd;
+  if (!linked) {
+    fd.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.valid()) return errno;
+  }
+  int error = writeFault_ ? writeFault_(file.name) : 0;
+  if (!linked) {
+    if (error == 0 && !writeAll(fd.get(), file.content)) error = errno;
+    if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
+    if (!fd.close() && error == 0) error = errno;
+  }
+  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
+  return error;
+}
+
+// The renames themselves reach the disk only with the folder.
+void FileStore::flushFolder() const {
   const FileDescriptor folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.valid()) ::fsync(folder.get());
+}
+
+void FileStore::replace(std::span<const Replacement> files) const {
+  bool replaced = false;
+  for (const Replacement& file : files) {
+    if (const int error = replaceOne(file); error != 0) {
+      if (replaced) flushFolder();
+      fail(error, file.name);
+    }
+    replaced = true;
+  }
+  if (replaced) flushFolder();
 }
 
 void FileStore::remove(std::string_view name) const {

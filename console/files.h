@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,10 +36,31 @@ class FileStore {
   // in part. Throws FatalError as read() does, but never for the size.
   std::string readFront(std::string_view name, std::size_t limit) const;
   bool exists(std::string_view name) const;
+  // One file of a batch of replacements: `name` gets `content`. With
+  // `sameAs`, another file of the folder that holds `content` already, `name`
+  // becomes a second name of that file instead: nothing is copied or written,
+  // and removing either name leaves the other whole. Where the folder's
+  // file system gives no second names, `content` is written as a copy.
+  struct Replacement {
+    std::string_view name;
+    std::string_view content;
+    std::string_view sameAs = {};
+  };
+
   // Replaces the file whole: the content goes to a temporary file in the
   // same folder, is flushed to the disk, then renamed over the old file. On
   // any failure the old file stays as it was and FatalError is thrown.
-  void replace(std::string_view name, std::string_view content) const;
+  void replace(std::string_view name, std::string_view content) const { replace({{name, content}}); }
+  // Replaces the files in the order given, each as above (its new content
+  // on the disk before its rename, so every file is old or new, never half),
+  // with one flush of the folder after the last rename. The first failure
+  // stops the batch with FatalError naming its file: the files before it are
+  // replaced, it and those after it stay as they were.
+  void replace(std::span<const Replacement> files) const;
+  void replace(std::initializer_list<Replacement> files) const { replace(std::span(files.begin(), files.size())); }
+  // Whether the file holds exactly `content`; false when it is missing or
+  // cannot be read.
+  bool holds(std::string_view name, std::string_view content) const;
   // Removes the file. Throws FatalError when it cannot.
   void remove(std::string_view name) const;
 
@@ -49,6 +72,9 @@ class FileStore {
 
  private:
   std::filesystem::path path(std::string_view name) const { return folder_ / std::string(name); }
+  // One replacement of a batch: 0, or the error number it failed with.
+  int replaceOne(const Replacement& file) const;
+  void flushFolder() const;
 
   std::filesystem::path folder_;
   std::function<int(std::string_view)> writeFault_;

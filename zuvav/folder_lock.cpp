@@ -21,9 +21,9 @@ namespace {
 
 // Every file of the game that is written by a replace, and so can leave a
 // temporary file behind.
-constexpr std::array<std::string_view, 8> kReplacedFiles = {
-    combat::kConfigFile, combat::kGameDataFile, combat::kCharacterFile, combat::kOptionsFile,
-    combat::kSaveFile,   kKeptCharacterFile,    kTownFile,              kScoresFile,
+constexpr std::array<std::string_view, 9> kReplacedFiles = {
+    combat::kConfigFile, combat::kGameDataFile, combat::kCharacterFile, combat::kOptionsFile, combat::kSaveFile,
+    kKeptCharacterFile,  kKeptGameDataFile,     kTownFile,              kScoresFile,
 };
 
 // The writer's process number of a temporary file, named as FileStore's

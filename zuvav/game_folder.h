@@ -1,6 +1,7 @@
 // What the launcher finds in the game folder when it starts, and the files
 // it keeps there of its own beside the hand-off files of combat: the copy of
-// the character taken before each fight (CHARACTR.KEP) and the mark of a
+// the character taken before each fight (CHARACTR.KEP), the game's texts
+// for combat kept from fight to fight (GAMEDATA.KEP) and the mark of a
 // character that waits in the town (TOWN.DAT).
 #pragma once
 
@@ -16,6 +17,8 @@
 namespace zuvav {
 
 inline constexpr std::string_view kKeptCharacterFile = "CHARACTR.KEP";
+// GAMEDATA.TMP is a second name of this file before each fight.
+inline constexpr std::string_view kKeptGameDataFile = "GAMEDATA.KEP";
 inline constexpr std::string_view kTownFile = "TOWN.DAT";
 
 // The character in the folder.

@@ -352,16 +352,30 @@ Stage town(Launcher& launcher) {
 
 std::string videoChoiceFor(int rows) { return rows >= kMinRowsForTallScreen ? "1" : "2"; }
 
+// One batch with one flush of the folder, and only what changed: VORNAL1.CFG
+// stays the same from fight to fight, and so does CHARACTR.BAK when the
+// fight or the town before wrote it as it is. GAMEDATA.TMP, the same texts
+// for every fight, is a second name of GAMEDATA.KEP, and the kept copy of
+// the character a second name of CHARACTR.BAK's file: nothing is copied,
+// and combat's start-up, which deletes GAMEDATA.TMP and CHARACTR.BAK, only
+// takes names away. CHARACTR.BAK comes before its copy: whatever happens
+// next, it is the newest copy there is.
 void prepareCombat(Launcher& launcher) {
+  const console::FileStore& files = launcher.files;
   combat::HandOff written = freshHandOff();
   written.videoChoice = videoChoiceFor(launcher.terminalRows());
-  launcher.files.replace(combat::kConfigFile, combat::configurationContent(written));
-  launcher.files.replace(combat::kGameDataFile, combat::gameDataContent(written));
-  if (launcher.files.exists(combat::kOptionsFile)) launcher.files.remove(combat::kOptionsFile);
-  // CHARACTR.BAK first: whatever happens next, it is the newest copy there is.
-  keepCharacter(launcher, launcher.character);
-  launcher.files.replace(kKeptCharacterFile, characterContent(launcher.character, launcher.handOff));
-  if (launcher.files.exists(kTownFile)) launcher.files.remove(kTownFile);
+  const std::string configuration = combat::configurationContent(written);
+  const std::string gameData = combat::gameDataContent(written);
+  const std::string character = characterContent(launcher.character, launcher.handOff);
+  if (files.exists(combat::kOptionsFile)) files.remove(combat::kOptionsFile);
+  std::vector<console::FileStore::Replacement> batch;
+  if (!files.holds(combat::kConfigFile, configuration)) batch.push_back({combat::kConfigFile, configuration});
+  if (!files.holds(kKeptGameDataFile, gameData)) batch.push_back({kKeptGameDataFile, gameData});
+  batch.push_back({combat::kGameDataFile, gameData, kKeptGameDataFile});
+  if (!files.holds(combat::kCharacterFile, character)) batch.push_back({combat::kCharacterFile, character});
+  batch.push_back({kKeptCharacterFile, character, combat::kCharacterFile});
+  files.replace(batch);
+  if (files.exists(kTownFile)) files.remove(kTownFile);
 }
 
 Stage runStage(Launcher& launcher, Stage stage) {

@@ -116,6 +116,8 @@ Files in the game's folder:
   VORNAL1.CFG    the screen size for combat (written before each fight).
   GAMEDATA.TMP   the game's texts and switches for combat (written before
                  each fight, deleted by combat).
+  GAMEDATA.KEP   the same texts, kept: before each fight GAMEDATA.TMP is
+                 made a second name of this file.
   OPTIONS.DAT    what combat names as the next step: QUIT, TOWN or DEAD.
 
 Environment:

@@ -2,6 +2,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
 
 #include "console/files.h"
 #include "tests/support/temp_folder.h"
@@ -9,6 +12,18 @@
 namespace {
 
 using testing_support::TempFolder;
+
+// The file a name stands for, to tell a second name from a copy.
+ino_t fileOf(const TempFolder& folder, const char* name) {
+  struct stat info {};
+  return ::stat((folder.path() / name).c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+std::size_t entries(const TempFolder& folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++count;
+  return count;
+}
 
 TEST(Files, ReadReplaceRemove) {
   TempFolder folder;
@@ -86,6 +101,86 @@ TEST(Files, TheFrontOfAFileIsReadWhateverItsSize) {
   EXPECT_EQ(files.readFront("SMALL.DAT", 3), "abc");
   EXPECT_EQ(files.readFront("SMALL.DAT", 100), "abc");
   EXPECT_THROW(files.readFront("MISSING.DAT", 100), console::FatalError);
+}
+
+TEST(Files, ABatchStopsAtItsFirstFailureWithTheFilesBeforeItReplaced) {
+  struct Case {
+    const char* failing;
+    const char* reason;
+    const char* a;
+    const char* b;
+    const char* c;
+  };
+  const Case cases[] = {
+      {"", "", "new a", "new b", "new c"},
+      {"A.DAT", "Disk full: A.DAT", "old a", "old b", "old c"},
+      {"B.DAT", "Disk full: B.DAT", "new a", "old b", "old c"},
+      {"C.DAT", "Disk full: C.DAT", "new a", "new b", "old c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    TempFolder folder;
+    console::FileStore files(folder.path());
+    folder.write("A.DAT", "old a");
+    folder.write("B.DAT", "old b");
+    folder.write("C.DAT", "old c");
+    const std::string failing = c.failing;
+    files.setWriteFault([failing](std::string_view name) { return name == failing ? ENOSPC : 0; });
+    std::string reason;
+    try {
+      files.replace({{"A.DAT", "new a"}, {"B.DAT", "new b"}, {"C.DAT", "new c"}});
+    } catch (const console::FatalError& error) {
+      reason = error.what();
+    }
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(folder.read("A.DAT"), c.a);
+    EXPECT_EQ(folder.read("B.DAT"), c.b);
+    EXPECT_EQ(folder.read("C.DAT"), c.c);
+    EXPECT_EQ(entries(folder), 3u) << "a temporary file was left";
+  }
+}
+
+TEST(Files, ASecondNameSharesTheFileAndOutlivesTheFirst) {
+  TempFolder folder;
+  const console::FileStore files(folder.path());
+  files.replace({{"CHARACTR.BAK", "hero\r\n"}, {"CHARACTR.KEP", "hero\r\n", "CHARACTR.BAK"}});
+  EXPECT_EQ(folder.read("CHARACTR.KEP"), "hero\r\n");
+  EXPECT_EQ(fileOf(folder, "CHARACTR.KEP"), fileOf(folder, "CHARACTR.BAK")) << "a copy, not a second name";
+  // Given again, it is already so: the same file stays.
+  const ino_t kept = fileOf(folder, "CHARACTR.KEP");
+  files.replace({{"CHARACTR.KEP", "hero\r\n", "CHARACTR.BAK"}});
+  EXPECT_EQ(fileOf(folder, "CHARACTR.KEP"), kept);
+  // A new CHARACTR.BAK is a new file; the second name keeps the old one.
+  files.replace("CHARACTR.BAK", "hero, later\r\n");
+  EXPECT_EQ(folder.read("CHARACTR.KEP"), "hero\r\n");
+  files.remove("CHARACTR.BAK");
+  EXPECT_EQ(folder.read("CHARACTR.KEP"), "hero\r\n");
+  EXPECT_EQ(entries(folder), 1u);
+}
+
+TEST(Files, ASecondNameOfAFileThatIsNotThereIsWrittenAsACopy) {
+  TempFolder folder;
+  const console::FileStore files(folder.path());
+  files.replace({{"CHARACTR.KEP", "hero\r\n", "CHARACTR.BAK"}});
+  EXPECT_EQ(folder.read("CHARACTR.KEP"), "hero\r\n");
+  EXPECT_FALSE(folder.has("CHARACTR.BAK"));
+  EXPECT_EQ(entries(folder), 1u);
+}
+
+TEST(Files, HoldsOnlyExactlyTheContent) {
+  TempFolder folder;
+  folder.write("A.DAT", "one\r\n");
+  std::filesystem::create_directory(folder.path() / "DIR.DAT");
+  const console::FileStore files(folder.path());
+  const struct {
+    const char* name;
+    const char* content;
+    bool holds;
+  } cases[] = {
+      {"A.DAT", "one\r\n", true}, {"A.DAT", "one\n", false}, {"A.DAT", "", false},
+      {"B.DAT", "", false},        {"DIR.DAT", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files.holds(c.name, c.content), c.holds) << c.name << " " << c.content;
 }
 
 }  // namespace

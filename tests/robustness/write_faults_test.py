@@ -124,12 +124,23 @@ def case_kill_while_writing_options(folder):
 
 
 def case_kill_while_writing_character(folder):
-    # fsync 1: OPTIONS.DAT, 2: the folder after its rename, 3: CHARACTR.BAK.
+    # fsync 1: OPTIONS.DAT, renamed at once; 2: CHARACTR.BAK; 3: the folder after both renames.
+    lay_files(folder)
+    status, _ = run(folder, b" Q", strace("fsync:signal=KILL:when=2"))
+    expect(killed(status), f"not killed: {status}")
+    expect(read(folder, "OPTIONS.DAT") == QUIT, "OPTIONS.DAT is not the new file, complete")
+    expect(read(folder, "CHARACTR.BAK") is None, "a half CHARACTR.BAK was left")
+
+
+def case_kill_at_the_folders_flush(folder):
+    # fsync 3 flushes the folder once both files are renamed: both are new and complete.
+    expected = clean_run(b" Q")
     lay_files(folder)
     status, _ = run(folder, b" Q", strace("fsync:signal=KILL:when=3"))
     expect(killed(status), f"not killed: {status}")
     expect(read(folder, "OPTIONS.DAT") == QUIT, "OPTIONS.DAT is not the new file, complete")
-    expect(read(folder, "CHARACTR.BAK") is None, "a half CHARACTR.BAK was left")
+    expect(read(folder, "CHARACTR.BAK") == expected["CHARACTR.BAK"], "CHARACTR.BAK is not the new file, complete")
+    expect(not [n for n in os.listdir(folder) if n.startswith(".")], "a temporary file was left")
 
 
 def case_kill_at_the_second_save(folder):

@@ -1,6 +1,7 @@
 // The launcher's road on the screen model: what it finds in the game folder,
 // the files it writes for combat, and what it does with each way combat ends.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
@@ -134,6 +135,50 @@ TEST(PrepareCombat, WritesTheHandOffBeforeTheCopySoTheNewestIsNeverOnlyInTheCopy
   EXPECT_THROW(zuvav::prepareCombat(g.launcher), console::FatalError);
   EXPECT_EQ(g.characterIn().name, "OLD") << "a failed write leaves the old file whole";
   EXPECT_FALSE(g.folder.has(zuvav::kKeptCharacterFile));
+}
+
+TEST(PrepareCombat, WritesOnlyWhatChangedAndGivesCombatSecondNamesOfTheKeptFiles) {
+  // The file a name stands for: a file left as it was keeps it.
+  const auto fileOf = [](const LauncherFixture& f, std::string_view name) {
+    struct stat info {};
+    return ::stat((f.folder.path() / std::string(name)).c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+  };
+  LauncherFixture f;
+  f.placeCharacter(warrior());
+  f.launcher.character = warrior();
+  f.launcher.handOff = zuvav::freshHandOff();
+  zuvav::prepareCombat(f.launcher);
+  const ino_t configuration = fileOf(f, combat::kConfigFile);
+  const ino_t character = fileOf(f, combat::kCharacterFile);
+  const ino_t gameData = fileOf(f, zuvav::kKeptGameDataFile);
+  EXPECT_EQ(fileOf(f, zuvav::kKeptCharacterFile), character);
+  EXPECT_EQ(fileOf(f, combat::kGameDataFile), gameData);
+
+  // Combat as it starts: GAMEDATA.TMP and CHARACTR.BAK unnamed; the copy holds the character.
+  f.files.remove(combat::kGameDataFile);
+  f.files.remove(combat::kCharacterFile);
+  EXPECT_EQ(f.characterIn(zuvav::kKeptCharacterFile), warrior());
+  f.placeCharacter(warrior());  // as the fight left it, unchanged
+  f.files.remove(zuvav::kKeptCharacterFile);
+  const ino_t afterTheFight = fileOf(f, combat::kCharacterFile);
+  zuvav::prepareCombat(f.launcher);
+  EXPECT_EQ(fileOf(f, combat::kConfigFile), configuration) << "VORNAL1.CFG written again unchanged";
+  EXPECT_EQ(fileOf(f, combat::kCharacterFile), afterTheFight) << "CHARACTR.BAK written again unchanged";
+  EXPECT_EQ(fileOf(f, zuvav::kKeptCharacterFile), afterTheFight);
+  EXPECT_EQ(fileOf(f, zuvav::kKeptGameDataFile), gameData) << "GAMEDATA.KEP written again unchanged";
+  EXPECT_EQ(fileOf(f, combat::kGameDataFile), gameData);
+  EXPECT_EQ(f.folder.read(combat::kGameDataFile), combat::gameDataContent(zuvav::freshHandOff()));
+
+  // A character that changed is written, and the copy follows it; so is a taller terminal's screen.
+  f.launcher.character.gold = 77;
+  f.rows = 30;
+  zuvav::prepareCombat(f.launcher);
+  EXPECT_EQ(f.characterIn().gold, 77);
+  EXPECT_EQ(f.characterIn(zuvav::kKeptCharacterFile).gold, 77);
+  EXPECT_NE(fileOf(f, combat::kConfigFile), configuration);
+  combat::HandOff read;
+  combat::readConfiguration(f.folder.read(combat::kConfigFile), read);
+  EXPECT_EQ(read.videoChoice, "1");
 }
 
 // --- The road from a fresh folder ---
@@ -640,7 +685,7 @@ TEST(WriteFailures, AFightThatCannotBeginGoesBackToWhereThePlayerWas) {
   };
   const std::vector<std::string> fromMenu = {"VORNAL KEEPER", "A FILE COULD NOT BE WRITTEN", "VORNAL KEEPER"};
   const Case cases[] = {
-      {"from the menu, CHARACTR.BAK", false, "\r \x1b", "CHARACTR.BAK", fromMenu},
+      {"from the menu, VORNAL1.CFG", false, "\r \x1b", "VORNAL1.CFG", fromMenu},
       {"from the menu, GAMEDATA.TMP", false, "\r \x1b", "GAMEDATA.TMP", fromMenu},
       {"from the town, the kept copy", true, "\rL q", "CHARACTR.KEP",
        {"VORNAL KEEPER", "THE TOWN", "A FILE COULD NOT BE WRITTEN", "THE TOWN"}},

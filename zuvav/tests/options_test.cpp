@@ -72,7 +72,7 @@ TEST(Help, NamesTheOptionsAndEveryFileOfTheFolder) {
   const std::string help = zuvav::helpText();
   for (const char* word : {"--dir", "--programs", "--help", "XDG_DATA_HOME", "~/.local/share/vornal-keeper",
                            "CHARACTR.BAK", "CHARACTR.KEP", "VORNAL1.SAV", "VORNAL1.CFG", "GAMEDATA.TMP",
-                           "OPTIONS.DAT"}) {
+                           "GAMEDATA.KEP", "OPTIONS.DAT"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }
