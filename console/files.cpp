@@ -72,6 +72,12 @@ bool FileStore::exists(std::string_view name) const {
   return ::stat(path(name).c_str(), &info) == 0;
 }
 
+std::optional<FileStore::Identity> FileStore::identity(std::string_view name) const {
+  struct stat info {};
+  if (::lstat(path(name).c_str(), &info) != 0) return std::nullopt;
+  return Identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 bool FileStore::holds(std::string_view name, std::string_view content) const {
   try {
     return read(name) == content;
@@ -96,15 +102,19 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
          first.st_ino == second.st_ino;
 }
 
-// `temporary` made a second name of the regular file `source`, whose
-// content is first made sure to be on the disk (fdatasync: nothing to wait
-// for with a file the game replaced, whose rename alone the folder's flush
-// takes along). False, with nothing made, where the file system has no
-// second names or the source cannot serve: the caller writes a copy.
+// `temporary` made a second name of the regular file `source`. A file the
+// game replaced is on the disk since; one written otherwise, whose content
+// may still be in memory only, is written out first, and the folder's
+// flush after the batch, which waits for the disk, covers it (an fsync here
+// would make the disk empty its cache once more for every such file).
+// False, with nothing made, where the file system has no second names or
+// the source cannot serve: the caller writes a copy.
 bool linkTemporary(const std::filesystem::path& source, const std::filesystem::path& temporary) {
   const FileDescriptor fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat info {};
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || ::fdatasync(fd.get()) != 0) {
+  constexpr unsigned kWriteOut = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      ::sync_file_range(fd.get(), 0, 0, kWriteOut) != 0) {
     return false;
   }
   return ::link(source.c_str(), temporary.c_str()) == 0;
@@ -114,7 +124,7 @@ bool linkTemporary(const std::filesystem::path& source, const std::filesystem::p
 
 int FileStore::replaceOne(const Replacement& file) const {
   const std::filesystem::path target = path(file.name);
-  if (!file.sameAs.empty() && sameFile(path(file.sameAs), target)) return 0;  // already so
+  if (!file.sameAs.empty() && sameFile(path(file.sameAs), target)) return kAlreadySo;
   const std::filesystem::path temporary = temporaryFor(folder_, file.name);
   ::unlink(temporary.c_str());  // a leftover of a process that had our number and was killed
   const bool linked = !file.sameAs.empty() && linkTemporary(path(file.sameAs), temporary);
@@ -141,15 +151,17 @@ void FileStore::flushFolder() const {
 }
 
 void FileStore::replace(std::span<const Replacement> files) const {
-  bool replaced = false;
+  bool renamed = false;
   for (const Replacement& file : files) {
-    if (const int error = replaceOne(file); error != 0) {
-      if (replaced) flushFolder();
-      fail(error, file.name);
+    const int result = replaceOne(file);
+    if (result < 0) continue;  // already so
+    if (result != 0) {
+      if (renamed) flushFolder();
+      fail(result, file.name);
     }
-    replaced = true;
+    renamed = true;
   }
-  if (replaced) flushFolder();
+  if (renamed) flushFolder();
 }
 
 void FileStore::remove(std::string_view name) const {

@@ -2,9 +2,11 @@
 // failure is a FatalError that names the failure and the file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -61,6 +63,16 @@ class FileStore {
   // Whether the file holds exactly `content`; false when it is missing or
   // cannot be read.
   bool holds(std::string_view name, std::string_view content) const;
+
+  // Which file a name stands for: a replace gives the name a new one, so two
+  // looks tell whether the file was replaced between them.
+  struct Identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const Identity&) const = default;
+  };
+  // Nothing when the name stands for no file.
+  std::optional<Identity> identity(std::string_view name) const;
   // Removes the file. Throws FatalError when it cannot.
   void remove(std::string_view name) const;
 
@@ -72,7 +84,9 @@ class FileStore {
 
  private:
   std::filesystem::path path(std::string_view name) const { return folder_ / std::string(name); }
-  // One replacement of a batch: 0, or the error number it failed with.
+  // One replacement of a batch: 0 once renamed, kAlreadySo when the name
+  // stands for the file it is to be already, or the error number it failed with.
+  static constexpr int kAlreadySo = -1;
   int replaceOne(const Replacement& file) const;
   void flushFolder() const;
 

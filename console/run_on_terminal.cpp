@@ -1,7 +1,6 @@
 // The programs' shared start and their single exit path.
 #include "run_on_terminal.h"
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,10 +12,6 @@
 namespace console {
 
 int runOnTerminal(const std::function<int(Console&)>& program, OnStopSignal onStop) {
-  // Only the character set: the game's numbers, dates and messages are its
-  // own and the same everywhere, and loading the locale's other parts was a
-  // tenth of the start.
-  std::setlocale(LC_CTYPE, "");
   signals::install();
   TerminalSession terminal(terminalSettings(std::getenv("ESCDELAY"), std::getenv("NO_COLOR")));
   Console console(terminal);

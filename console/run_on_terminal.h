@@ -17,9 +17,8 @@ inline constexpr int kFatalExitStatus = 1;
 // same signal, so that its caller can tell it from a key press (title).
 enum class OnStopSignal { ReturnStatus, EndBySignal };
 
-// Sets the locale's character set (so that the terminal is known to speak
-// UTF-8) and the signals (before the
-// terminal is taken, so that curses installs none of its own: a hang-up,
+// Sets the signals (before the terminal is taken, so that curses installs
+// none of its own: a hang-up,
 // Ctrl-C or termination then ends the program through its exit path), runs
 // `program` with a console on the terminal and returns its exit status.
 // The terminal is given back on every way out; a FatalError (or any other

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <array>
+#include <clocale>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -251,6 +252,12 @@ void TerminalSession::start() {
   const char* const term = std::getenv("TERM");
   if (const std::optional<std::string> refusal = terminalRefusal(term)) throw TerminalRefused(*refusal);
   set_curterm(checked.entry);
+  // The character set of the player's locale, unless the program chose one:
+  // only that, since the game's numbers, dates and messages are its own and
+  // the same everywhere, and loading the locale's other parts was a tenth of
+  // a start. Taken here, so that a launcher that shows another program
+  // first does not wait for it.
+  if (std::strcmp(std::setlocale(LC_CTYPE, nullptr), "C") == 0) std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   haveShellModes_ = ::tcgetattr(STDOUT_FILENO, &shellModes_) == 0;
   initialized_ = true;

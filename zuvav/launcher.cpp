@@ -294,6 +294,9 @@ Stage newCharacterStage(Launcher& launcher) {
 // --- Fights and the town ---
 
 Stage fight(Launcher& launcher) {
+  // The next step of an earlier fight stays until combat replaces it at its
+  // exit: only a new file is this fight's.
+  const std::optional<console::FileStore::Identity> earlierStep = launcher.files.identity(combat::kOptionsFile);
   try {
     prepareCombat(launcher);
   } catch (const console::FatalError& error) {
@@ -305,6 +308,9 @@ Stage fight(Launcher& launcher) {
   if (!result.succeeded()) return programFailed(launcher, kCombatProgram, result);
   std::string step;
   try {
+    if (earlierStep && launcher.files.identity(combat::kOptionsFile) == earlierStep) {
+      throw console::FatalError("Left from an earlier fight", std::string(combat::kOptionsFile));
+    }
     step = combat::readOptions(launcher.files.read(combat::kOptionsFile));
     combat::readCharacterFile(launcher.files.read(combat::kCharacterFile), launcher.character, launcher.handOff);
   } catch (const console::FatalError& error) {
@@ -367,7 +373,6 @@ void prepareCombat(Launcher& launcher) {
   const std::string configuration = combat::configurationContent(written);
   const std::string gameData = combat::gameDataContent(written);
   const std::string character = characterContent(launcher.character, launcher.handOff);
-  if (files.exists(combat::kOptionsFile)) files.remove(combat::kOptionsFile);
   std::vector<console::FileStore::Replacement> batch;
   if (!files.holds(combat::kConfigFile, configuration)) batch.push_back({combat::kConfigFile, configuration});
   if (!files.holds(kKeptGameDataFile, gameData)) batch.push_back({kKeptGameDataFile, gameData});

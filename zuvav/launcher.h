@@ -62,9 +62,10 @@ struct Launcher {
 std::string videoChoiceFor(int rows);
 
 // Writes what combat reads: VORNAL1.CFG, GAMEDATA.TMP and CHARACTR.BAK,
-// then the kept copy; removes an OPTIONS.DAT left from before, so that only
-// this fight's can be read afterwards, and the town's mark. Throws
-// console::FatalError when a file cannot be written.
+// then the kept copy; removes the town's mark. An OPTIONS.DAT left from
+// before stays: combat replaces it at every exit, and the fight takes only
+// a new one as its own. Throws console::FatalError when a file cannot be
+// written.
 void prepareCombat(Launcher& launcher);
 
 Stage runStage(Launcher& launcher, Stage stage);

@@ -89,7 +89,6 @@ TEST(PrepareCombat, WritesWhatCombatReadsAndKeepsACopy) {
   f.launcher.character = warrior();
   f.launcher.handOff = zuvav::freshHandOff();
   f.launcher.handOff.switches[9] = "ON";  // carried switches go with the character
-  f.folder.write(combat::kOptionsFile, "\"QUIT\"\r\n");
   zuvav::prepareCombat(f.launcher);
 
   EXPECT_EQ(f.folder.read(combat::kConfigFile), "\"VORNAL KEEPER\",\"2\"\r\n\"1.01\"\r\n");
@@ -99,7 +98,6 @@ TEST(PrepareCombat, WritesWhatCombatReadsAndKeepsACopy) {
   const std::string expected = combat::characterFileContent(f.launcher.character, f.launcher.handOff);
   EXPECT_EQ(f.folder.read(combat::kCharacterFile), expected);
   EXPECT_EQ(f.folder.read(zuvav::kKeptCharacterFile), expected);
-  EXPECT_FALSE(f.folder.has(combat::kOptionsFile)) << "an old next step must not be taken for this fight's";
 }
 
 TEST(PrepareCombat, PicksTheTallScreenForThirtyRowsOrMore) {
@@ -417,6 +415,7 @@ TEST(Launcher, EveryOtherFailureOfAFightIsShownAndEndsTheLauncher) {
     const char* what;
     zuvav_testing::CombatPart combat;
     const char* shown;
+    bool earlierStep = false;  // an OPTIONS.DAT of an earlier fight is in the folder
   };
   const Case cases[] = {
       {"combat cannot be run",
@@ -428,6 +427,9 @@ TEST(Launcher, EveryOtherFailureOfAFightIsShownAndEndsTheLauncher) {
        "Cannot run /nowhere/combat"},
       {"combat names no next step",
        [](const console::FileStore&) { return FakeRunner::ended(0); }, "COMBAT LEFT NO CHARACTER"},
+      {"combat names no next step; an earlier fight's is not taken for it",
+       [](const console::FileStore&) { return FakeRunner::ended(0); }, "Left from an earlier fight: OPTIONS.DAT",
+       true},
       {"combat names a step the launcher does not know",
        [](const console::FileStore& files) {
          files.replace(combat::kOptionsFile, combat::optionsContent("SHOP"));
@@ -439,6 +441,7 @@ TEST(Launcher, EveryOtherFailureOfAFightIsShownAndEndsTheLauncher) {
     SCOPED_TRACE(c.what);
     LauncherFixture f;
     f.placeCharacter(warrior());
+    if (c.earlierStep) f.folder.write(combat::kOptionsFile, "\"QUIT\"\r\n");
     f.runner.combatRuns = {c.combat};
     EXPECT_EQ(f.run("\r "), 1);
     EXPECT_TRUE(f.shows(c.shown)) << f.dump();
