@@ -179,6 +179,73 @@ TEST(PrepareCombat, WritesOnlyWhatChangedAndGivesCombatSecondNamesOfTheKeptFiles
   EXPECT_EQ(read.videoChoice, "1");
 }
 
+TEST(PrepareCombat, RewritesAKeptFileThatNoLongerHoldsWhatCombatIsGiven) {
+  // Each of these leaves the folder with a file whose content is not what the
+  // fight needs: it is written again, and combat finds exactly its files.
+  struct Case {
+    const char* what;
+    std::string_view file;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"texts damaged in the kept file", zuvav::kKeptGameDataFile, "\"/\",\"\",\"\",\"\"\r\n\"ON\"\r\n"},
+      {"texts cut short in the kept file", zuvav::kKeptGameDataFile, ""},
+      {"texts left by a fight that was cut off before it deleted them", combat::kGameDataFile, "\"/\",\"X\"\r\n"},
+      {"a screen size edited by hand", combat::kConfigFile, "\"VORNAL KEEPER\",\"1\"\r\n\"1.01\"\r\n"},
+      {"a character file written otherwise", combat::kCharacterFile, "\"ARWEN\"\r\n"},
+      {"a kept copy that is another file", zuvav::kKeptCharacterFile, "\"BORIN\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LauncherFixture f;
+    f.placeCharacter(warrior());
+    f.launcher.character = warrior();
+    f.launcher.handOff = zuvav::freshHandOff();
+    zuvav::prepareCombat(f.launcher);
+    const auto expected = folderContents(f.folder.path());
+    f.folder.write(c.file, c.content);
+    zuvav::prepareCombat(f.launcher);
+    EXPECT_EQ(folderContents(f.folder.path()), expected);
+    EXPECT_EQ(f.folder.read(combat::kGameDataFile), combat::gameDataContent(zuvav::freshHandOff()));
+    EXPECT_EQ(f.characterIn(), warrior());
+    EXPECT_EQ(f.characterIn(zuvav::kKeptCharacterFile), warrior());
+  }
+}
+
+TEST(PrepareCombat, AFailureAnywhereInTheBatchLeavesTheCharacterWholeAndTheCopyNoNewer) {
+  // Everything is to be written: a new character over an older one, in a
+  // folder with nothing else. The files go in this order, and a failure stops
+  // the rest.
+  const std::string_view order[] = {combat::kConfigFile, zuvav::kKeptGameDataFile, combat::kGameDataFile,
+                                     combat::kCharacterFile, zuvav::kKeptCharacterFile};
+  for (std::size_t failing = 0; failing < std::size(order); ++failing) {
+    SCOPED_TRACE(order[failing]);
+    LauncherFixture f;
+    f.placeCharacter(warrior("OLD"));
+    f.launcher.character = warrior("NEW");
+    f.launcher.handOff = zuvav::freshHandOff();
+    const std::string_view failingFile = order[failing];
+    f.files.setWriteFault([failingFile](std::string_view name) { return name == failingFile ? EIO : 0; });
+    std::string reason;
+    try {
+      zuvav::prepareCombat(f.launcher);
+    } catch (const console::FatalError& error) {
+      reason = error.what();
+    }
+    EXPECT_EQ(reason, "Device I/O error: " + std::string(failingFile));
+    const bool characterWritten = failing > 3;
+    EXPECT_EQ(f.characterIn().name, characterWritten ? "NEW" : "OLD") << "CHARACTR.BAK whole, old or new";
+    EXPECT_FALSE(f.folder.has(zuvav::kKeptCharacterFile)) << "the copy is never newer than CHARACTR.BAK";
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+      if (order[i] == combat::kCharacterFile) continue;
+      EXPECT_EQ(f.folder.has(order[i]), i < failing) << order[i];
+    }
+    for (const auto& [name, content] : folderContents(f.folder.path())) {
+      EXPECT_NE(name.front(), '.') << "a temporary file was left: " << name;
+    }
+  }
+}
+
 // --- The road from a fresh folder ---
 
 TEST(Launcher, FromAFreshFolderRunsTheTitleThenCreatesTheCharacterForCombat) {
@@ -685,18 +752,21 @@ TEST(WriteFailures, AFightThatCannotBeginGoesBackToWhereThePlayerWas) {
     std::string keys;
     std::string failedFile;
     std::vector<std::string> headings;  // at each key wait
+    bool recovered = false;  // only the copy kept before a fight that was cut off
   };
   const std::vector<std::string> fromMenu = {"VORNAL KEEPER", "A FILE COULD NOT BE WRITTEN", "VORNAL KEEPER"};
   const Case cases[] = {
       {"from the menu, VORNAL1.CFG", false, "\r \x1b", "VORNAL1.CFG", fromMenu},
       {"from the menu, GAMEDATA.TMP", false, "\r \x1b", "GAMEDATA.TMP", fromMenu},
+      {"from the menu, CHARACTR.BAK of a character recovered from the kept copy", false, "\r \x1b",
+       "CHARACTR.BAK", fromMenu, true},
       {"from the town, the kept copy", true, "\rL q", "CHARACTR.KEP",
        {"VORNAL KEEPER", "THE TOWN", "A FILE COULD NOT BE WRITTEN", "THE TOWN"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LauncherFixture f;
-    f.placeCharacter(warrior());
+    f.placeCharacter(warrior(), c.recovered ? zuvav::kKeptCharacterFile : combat::kCharacterFile);
     if (c.fromTown) f.folder.write(zuvav::kTownFile, "\"TOWN\"\r\n");
     const auto before = folderContents(f.folder.path());
     const std::string failing = c.failedFile;
@@ -709,8 +779,13 @@ TEST(WriteFailures, AFightThatCannotBeginGoesBackToWhereThePlayerWas) {
     for (std::size_t i = 0; i < headings.size(); ++i) {
       EXPECT_NE(headings[i].find(c.headings[i]), std::string::npos) << i << ": " << headings[i];
     }
-    EXPECT_EQ(f.characterIn(), warrior()) << "CHARACTR.BAK whole";
     EXPECT_EQ(f.screen.keysLeft(), 0u);
+    if (c.recovered) {
+      EXPECT_FALSE(f.folder.has(combat::kCharacterFile)) << "no half CHARACTR.BAK";
+      EXPECT_EQ(folderContents(f.folder.path()).at("CHARACTR.KEP"), before.at("CHARACTR.KEP"));
+      continue;
+    }
+    EXPECT_EQ(f.characterIn(), warrior()) << "CHARACTR.BAK whole";
     if (!c.fromTown) {
       EXPECT_EQ(folderContents(f.folder.path()).at("CHARACTR.BAK"), before.at("CHARACTR.BAK"));
     }
