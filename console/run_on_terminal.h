@@ -18,9 +18,9 @@ inline constexpr int kFatalExitStatus = 1;
 enum class OnStopSignal { ReturnStatus, EndBySignal };
 
 // Sets the signals (before the terminal is taken, so that curses installs
-// none of its own: a hang-up,
-// Ctrl-C or termination then ends the program through its exit path), runs
-// `program` with a console on the terminal and returns its exit status.
+// none of its own: a hang-up, Ctrl-C or termination then ends the program
+// through its exit path), runs `program` with a console on the terminal and
+// returns its exit status.
 // The terminal is given back on every way out; a FatalError (or any other
 // failure) is then printed to the standard error and gives
 // kFatalExitStatus.
