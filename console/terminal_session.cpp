@@ -306,6 +306,17 @@ void TerminalSession::startCurses() {
   if (rows_ != LINES || columns_ != COLS) resizeterm(rows_, columns_);
 }
 
+// The scroll region of the whole terminal as it is now.
+void TerminalSession::appendScrollRegion(std::string& bytes) const {
+  if (!framing_.scrollRegion.empty()) expandTerminfo(framing_.scrollRegion, {0, rows_ - 1}, bytes);
+}
+
+void TerminalSession::sendScrollRegion() const {
+  std::string bytes;
+  appendScrollRegion(bytes);
+  send(bytes);
+}
+
 // The game's modes, then the alternate screen, a scroll region of the
 // whole terminal as it is now, normal attributes, no insert mode, wrapping
 // at the margin, and the cursor hidden.
@@ -317,7 +328,7 @@ void TerminalSession::enterOwnModes() {
     columns_ = size.ws_col;
   }
   std::string bytes = framing_.enterScreen;
-  if (!framing_.scrollRegion.empty()) expandTerminfo(framing_.scrollRegion, {0, rows_ - 1}, bytes);
+  appendScrollRegion(bytes);
   bytes += framing_.normal;
   bytes += framing_.insertOff;
   bytes += framing_.wrapOn;
@@ -392,6 +403,10 @@ void TerminalSession::repaint(const Screen& screen) {
   if (painter_) painter_->forget();
   cursesShown_.forget();
   if (curses_) clearok(curscr, TRUE);
+  // The whole terminal as the scroll region again: curses, started at a
+  // size since changed, set its own, and a terminal need not reset it when
+  // it is resized; a line feed inside a smaller region would scroll it.
+  if (painter_ && !tooSmall()) sendScrollRegion();
   present(screen);
 }
 

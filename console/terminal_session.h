@@ -83,6 +83,8 @@ class TerminalSession final : public Backend {
   // Curses takes over the terminal's modes and output for good: at the
   // start for a terminal the painter cannot paint, later for the notice.
   void startCurses();
+  void appendScrollRegion(std::string& bytes) const;
+  void sendScrollRegion() const;
   void enterOwnModes();
   void leaveOwnScreen();
   void leaveOwnModes();
