@@ -52,7 +52,8 @@ export async function enemyName(screen) {
 
 // One blow from the command loop: on to an encounter with an enemy, then
 // F; resolves in the command loop again once the exchange is on the screen
-// (a kill's pages and the next encounter taken with a key each).
+// (a kill's pages and the next encounter taken with a key each, a weapon
+// found after a kill declined).
 export async function fightOnce(screen) {
   for (let tries = 0; tries < 20; ++tries) {
     if (!(await enemyName(screen))) {
@@ -62,9 +63,11 @@ export async function fightOnce(screen) {
     }
     await screen.press("f");
     await screen.waitFor(/YOU HIT FOR|YOU MISSED!|YOU KILLED IT!/);
-    for (let pages = 0; pages < 10 && (await screen.hasText("PRESS ANY KEY")); ++pages) {
+    for (let pages = 0; pages < 10; ++pages) {
+      const question = await screen.hasText("DO YOU WANT IT? (Y/N)");
+      if (!question && !(await screen.hasText("PRESS ANY KEY"))) break;
       const before = await screen.text();
-      await screen.press(" ");
+      await screen.press(question ? "n" : " ");
       await screen.waitChange(before);
     }
     return;
