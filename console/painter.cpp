@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "terminfo_format.h"
-#include "text.h"
 
 namespace console {
 namespace {
@@ -23,8 +22,10 @@ constexpr std::string_view kAnsiCursorAddress = "\x1b[%i%p1%d;%p2%dH";
 constexpr std::string_view kCsi = "\x1b[";
 
 int digits(int n) {
-  int count = 1;
-  for (; n >= 10; n /= 10) ++count;
+  if (n < 10) return 1;
+  if (n < 100) return 2;
+  int count = 3;
+  for (n /= 1000; n > 0; n /= 10) ++count;
   return count;
 }
 
@@ -43,6 +44,28 @@ void appendNumber(std::string& out, int n) {
 char32_t sendable(char32_t ch) { return ch < 0x20 ? U'?' : ch; }
 
 int utf8Length(char32_t ch) { return ch < 0x80 ? 1 : ch < 0x800 ? 2 : 3; }
+
+// A character as UTF-8, in one append: a full frame sends two thousand.
+void appendCharacter(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+    return;
+  }
+  char bytes[4];
+  std::size_t count = 0;
+  if (ch < 0x800) {
+    bytes[count++] = static_cast<char>(0xC0 | (ch >> 6));
+  } else if (ch < 0x10000) {
+    bytes[count++] = static_cast<char>(0xE0 | (ch >> 12));
+    bytes[count++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+  } else {
+    bytes[count++] = static_cast<char>(0xF0 | (ch >> 18));
+    bytes[count++] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+  }
+  bytes[count++] = static_cast<char>(0x80 | (ch & 0x3F));
+  out.append(bytes, count);
+}
 
 bool expandWith(std::string_view capability, int parameter, int n, std::string& out) {
   return parameter == 1 ? expandTerminfo(capability, {n}, out) : expandTerminfo(capability, {0, n}, out);
@@ -198,6 +221,8 @@ Painter::Painter(const TerminalStrings& strings, bool showColors)
     backCosts_[i] = back_.cost(n);
     if (!back1_.empty()) backCosts_[i] = std::min(backCosts_[i], static_cast<int>(back1_.size()) * n);
     columnCosts_[i] = columnAddress_.present() ? columnAddress_.cost(n - 1) : kNever;
+    repeatCosts_[i] = repeat_.cost(n);
+    eraseCosts_[i] = eraseCharacters_.cost(n);
   }
   out_.reserve(16384);  // a full frame, so that no update takes memory
   scratch_.reserve(64);
@@ -218,6 +243,7 @@ std::string_view Painter::update(const Screen& screen, int rows, int columns) {
   if (shown_.known() && screen.revision() == shownRevision_) return {};
   out_.clear();
   const bool whole = !shown_.known();
+  clearedNow_ = false;
   if (whole) {
     // A clear in black; every cell then differs from a blank one. Without a
     // clear every cell is sent, blanks too.
@@ -227,6 +253,7 @@ std::string_view Painter::update(const Screen& screen, int rows, int columns) {
     if (!clear_.empty()) {
       out_ += clear_;
       shown_.showBlank();
+      clearedNow_ = true;
       row_ = column_ = 1;
     }
   }
@@ -254,7 +281,9 @@ void Painter::paintRow(const Screen& screen, int row, int rows, int columns) {
   int first = 0;
   int last = 0;
   for (int column = 1; column <= Screen::kColumns; ++column) {
-    const bool changed = column <= lastWritable && shown_.differs(row, column, screen.at(row, column));
+    // Just cleared, the terminal shows a blank in every cell.
+    const bool changed = column <= lastWritable && (clearedNow_ ? screen.at(row, column).ch != U' '
+                                                                : shown_.differs(row, column, screen.at(row, column)));
     changed_[static_cast<std::size_t>(column)] = changed;
     if (changed) {
       if (first == 0) first = column;
@@ -271,7 +300,7 @@ void Painter::paintRow(const Screen& screen, int row, int rows, int columns) {
   }
 }
 
-void Painter::relax(int column, int color, int cost, int from, int fromColor, Op op, int arg) {
+inline void Painter::relax(int column, int color, int cost, int from, int fromColor, Op op, int arg) {
   Step& step = plan_[static_cast<std::size_t>(column)][static_cast<std::size_t>(color + 1)];
   if (step.plan == planNumber_ && cost >= step.cost) return;
   step = {cost, static_cast<std::int16_t>(from), static_cast<std::int8_t>(fromColor), op, static_cast<std::int16_t>(arg),
@@ -309,6 +338,11 @@ void Painter::planRow(const Screen& screen, int row, int first, int last, int la
     const auto c = static_cast<std::size_t>(column);
     const Cell& cell = screen.at(row, column);
     const bool blank = cell.ch == U' ';
+    const char32_t ch = sendable(cell.ch);
+    writeBytes_[c] = static_cast<std::int8_t>(utf8Length(ch));
+    // Blanks are written in whatever colour is in force.
+    writeColor_[c] = static_cast<std::int8_t>(ch == U' ' || !showColors_ ? kKeepColor : cell.color & 0x0F);
+    repeatable_[c] = ch < 0x80;
     nextChanged_[c] = changed_[c] ? static_cast<std::uint8_t>(column) : nextChanged_[c + 1];
     const bool alike = column < lastWritable && looksSame(cell, screen.at(row, column + 1), showColors_) &&
                        (blank || cell.color == screen.at(row, column + 1).color || !showColors_);
@@ -343,7 +377,7 @@ void Painter::planRow(const Screen& screen, int row, int first, int last, int la
   for (const int at : {first, first - 1, first - 2, 1}) {
     if (at >= start) relax(at, color, moveCost(row, at), at, color, Op::Arrive, at);
   }
-  if (wrapIn) writeFrom(screen, row, 1, color, 0, true, lastWritable);
+  if (wrapIn) writeFrom(1, color, 0, true, lastWritable);
 
   for (int column = start; column <= planEnd_; ++column) {
     for (int i = 0; i < liveCount_; ++i) {
@@ -357,54 +391,53 @@ void Painter::planRow(const Screen& screen, int row, int first, int last, int la
         continue;
       }
       // A cell that shows right is moved over or written over (on a tie the move).
-      if (next > column) relax(next, k, cost + horizontalCost(row, column, next), column, k, Op::Skip, 0);
-      writeFrom(screen, row, column, k, cost, false, lastWritable);
+      if (next > column) relax(next, k, cost + skipCost(row, column, next), column, k, Op::Skip, 0);
+      writeFrom(column, k, cost, false, lastWritable);
       if (next == column) eraseFrom(row, column, k, cost);
     }
   }
 }
 
 // Writing the cell at `column`, alone or repeated over its run.
-void Painter::writeFrom(const Screen& screen, int row, int column, int color, int cost, bool wrapIn, int lastWritable) {
+inline void Painter::writeFrom(int column, int color, int cost, bool wrapIn, int lastWritable) {
   if (column > lastWritable) return;
-  const Cell& cell = screen.at(row, column);
-  const char32_t ch = sendable(cell.ch);
-  const bool blank = ch == U' ';
-  const int to = blank || !showColors_ ? color : cell.color & 0x0F;
-  const int paint = blank || !showColors_ ? 0 : colorCost(color, to);
+  const auto c = static_cast<std::size_t>(column);
+  const int cellColor = writeColor_[c];
+  const int to = cellColor == kKeepColor ? color : cellColor;
+  const int written = cost + (cellColor == kKeepColor ? 0 : colorCost(color, to)) + writeBytes_[c];
   const Op write = wrapIn ? Op::WrapIn : Op::Write;
-  relax(column + 1, to, cost + paint + utf8Length(ch), column, color, write, 1);
+  relax(column + 1, to, written, column, color, write, 1);
   // rep takes its character as one byte: only ASCII is repeated (tmux, for
   // one, repeats nothing else, whatever the terminal is called there).
-  const int run = sameRun_[static_cast<std::size_t>(column)];
-  if (!repeat_.present() || run < 2 || ch >= 0x80) return;
+  const int run = sameRun_[c];
+  if (run < 2 || !repeatable_[c] || !repeat_.present()) return;
   // To the run's end, or only to its last changed cell.
   const int end = column + run - 1;
-  const int lastChanged = lastChangedAlike_[static_cast<std::size_t>(column)];
-  for (const int through : {end, lastChanged}) {
-    if (through <= column) continue;
-    const int count = through - column + 1;
-    relax(through + 1, to, cost + paint + utf8Length(ch) + repeat_.cost(count), column, color,
-          wrapIn ? Op::WrapInRepeat : Op::Repeat, count);
+  const int lastChanged = lastChangedAlike_[c];
+  const Op repeat = wrapIn ? Op::WrapInRepeat : Op::Repeat;
+  if (end > column) relax(end + 1, to, written + repeatCosts_[static_cast<std::size_t>(run)], column, color, repeat, run);
+  if (lastChanged > column) {
+    const int count = lastChanged - column + 1;
+    relax(lastChanged + 1, to, written + repeatCosts_[static_cast<std::size_t>(count)], column, color, repeat, count);
   }
 }
 
 // Erasing the blanks from `column` to the last changed one of their run
 // (the cursor stays), then on to the next changed cell; or the rest of the
 // row at once when it is all blank.
-void Painter::eraseFrom(int row, int column, int color, int cost) {
+inline void Painter::eraseFrom(int row, int column, int color, int cost) {
   if (!canErase_) return;
   const auto c = static_cast<std::size_t>(column);
   if (!eraseLine_.empty() && blankToEnd_[c]) finish(cost + static_cast<int>(eraseLine_.size()), column, color, Op::Erase, 0);
   const int through = lastChangedBlank_[c];
   if (!eraseCharacters_.present() || through <= column) return;
   const int count = through - column + 1;
-  const int erase = cost + eraseCharacters_.cost(count);
+  const int erase = cost + eraseCosts_[static_cast<std::size_t>(count)];
   const int next = through < Screen::kColumns ? nextChanged_[static_cast<std::size_t>(through + 1)] : 0;
   if (next == 0) {
     finish(erase, column, color, Op::Erase, count);
   } else {
-    relax(next, color, erase + horizontalCost(row, column, next), column, color, Op::Erase, count);
+    relax(next, color, erase + skipCost(row, column, next), column, color, Op::Erase, count);
   }
 }
 
@@ -437,7 +470,7 @@ void Painter::sendPlan(const Screen& screen, int row) {
         const Cell& cell = screen.at(row, s.from);
         const char32_t ch = sendable(cell.ch);
         if (ch != U' ' && showColors_) paintColor(cell.color & 0x0F);
-        appendUtf8(out_, ch);
+        appendCharacter(out_, ch);
         const int cells = s.op == Op::Write || s.op == Op::WrapIn ? 1 : s.arg;
         if (cells > 1) repeat_.append(out_, cells);
         wroteCells(row, s.from + cells - 1);
@@ -575,6 +608,21 @@ int Painter::horizontalMove(int row, int from, int to, bool send) {
   row_ = row;
   column_ = to;
   return cost;
+}
+
+// The move along the row from a known column to a later one, as
+// horizontalMove weighs it: what does not depend on where the move starts
+// is the same for every cell of a gap, and weighed once per plan.
+int Painter::skipCost(int row, int from, int to) {
+  const auto t = static_cast<std::size_t>(to);
+  if (jumpPlan_[t] != planNumber_) {
+    int cost = std::min(cursorAddressCost(row, to), columnCosts_[t]);
+    if (to == 1) cost = std::min(cost, returnCost_);
+    if (to > 1) cost = std::min(cost, returnCost_ + forwardCosts_[static_cast<std::size_t>(to - 1)]);
+    jumpCosts_[t] = cost;
+    jumpPlan_[t] = planNumber_;
+  }
+  return std::min(jumpCosts_[t], forwardCosts_[static_cast<std::size_t>(to - from)]);
 }
 
 // From row `from` to row `to`, the column kept.

@@ -137,6 +137,7 @@ class Painter {
   static constexpr int kUnknown = -1;     // the cursor's row, column or the colour is not known
   static constexpr int kPendingWrap = 0;  // behind the last column: the next character wraps
   static constexpr std::size_t kPlanColumns = Screen::kColumns + 2;
+  static constexpr int kKeepColor = -2;   // a blank, written in the colour in force
 
   // How a row's plan reached a column with a colour in force (or its end):
   // from the state at column `from` with `fromColor`, by `op`.
@@ -156,7 +157,7 @@ class Painter {
 
   void paintRow(const Screen& screen, int row, int rows, int columns);
   void planRow(const Screen& screen, int row, int first, int last, int lastWritable);
-  void writeFrom(const Screen& screen, int row, int column, int color, int cost, bool wrapIn, int lastWritable);
+  void writeFrom(int column, int color, int cost, bool wrapIn, int lastWritable);
   void eraseFrom(int row, int column, int color, int cost);
   void relax(int column, int color, int cost, int from, int fromColor, Op op, int arg);
   void finish(int cost, int from, int fromColor, Op op, int arg);
@@ -170,7 +171,7 @@ class Painter {
   int cursorAddressCost(int row, int column) const;
   void cursorAddress(int row, int column);
   int horizontalMove(int row, int from, int to, bool send);
-  int horizontalCost(int row, int from, int to) { return horizontalMove(row, from, to, false); }
+  int skipCost(int row, int from, int to);
   int verticalMove(int from, int to, bool send);
   int move(int row, int column, bool send);
   int moveCost(int row, int column);
@@ -207,6 +208,7 @@ class Painter {
   int column_ = kUnknown;
   int color_ = kUnknown;
   bool boldShown_ = false;
+  bool clearedNow_ = false;  // this update began with a clear
 
   // The plan of one row: the cheapest way found to each column with each
   // colour in force (+1: index 0 is no colour known), and to the row's end.
@@ -218,6 +220,9 @@ class Painter {
   std::array<std::uint8_t, kPlanColumns> lastChangedAlike_{};  // the last changed cell of the run after here
   std::array<std::uint8_t, kPlanColumns> lastChangedBlank_{};  // the last changed cell of the blanks from here
   std::array<bool, kPlanColumns> blankToEnd_{};                // only blanks from here to the row's end
+  std::array<std::int8_t, kPlanColumns> writeBytes_{};         // the bytes of each cell's character
+  std::array<std::int8_t, kPlanColumns> writeColor_{};         // the colour each cell is written in
+  std::array<bool, kPlanColumns> repeatable_{};                // whether rep can repeat its character
   std::array<std::int8_t, kColors + 1> liveColors_{};          // the colours a plan can have in force
   int liveCount_ = 0;
   std::uint32_t planNumber_ = 0;
@@ -226,6 +231,10 @@ class Painter {
   std::array<int, kPlanColumns> forwardCosts_{};
   std::array<int, kPlanColumns> backCosts_{};
   std::array<int, kPlanColumns> columnCosts_{};
+  std::array<int, kPlanColumns> repeatCosts_{};  // rep of n cells, behind the character
+  std::array<int, kPlanColumns> eraseCosts_{};   // ech of n cells
+  std::array<int, kPlanColumns> jumpCosts_{};    // to each column of the row planned, from anywhere on it
+  std::array<std::uint32_t, kPlanColumns> jumpPlan_{};  // the plan each of those belongs to
   std::array<PlannedStep, 2 * kPlanColumns> steps_{};
 };
 
