@@ -242,7 +242,7 @@ void TerminalSession::takeScreen() {
   } else {
     enterOwnModes();
   }
-  send(paste_.on);
+  if (curses_) send(paste_.on);  // the painter's start sends it with the rest
   active_ = true;
   if (painter_) painter_->forget();
   cursesShown_.forget();
@@ -271,10 +271,15 @@ void TerminalSession::start() {
               plainCapability("rmcup"), plainCapability("rmkx")};
   auto painter = std::make_unique<Painter>(strings, settings_.showColors);
   if (utf8_ && painter->works()) painter_ = std::move(painter);
-  takeSize();
+  const TerminalSize told = takeSize();
   // Too small already: curses shows the notice from the start.
   if (painter_ && !tooSmall()) {
-    enterOwnModes();
+    // The game's modes are set and the size was just asked: only the bytes are left.
+    if (told.rowCount > 0 && told.columnCount > 0) {
+      rows_ = told.rowCount;
+      columns_ = told.columnCount;
+    }
+    sendOwnScreen();
   } else {
     startCurses();
   }
@@ -327,12 +332,18 @@ void TerminalSession::enterOwnModes() {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
   }
+  sendOwnScreen();
+}
+
+// The bytes of the above, and bracketed paste on, in one write.
+void TerminalSession::sendOwnScreen() {
   std::string bytes = framing_.enterScreen;
   appendScrollRegion(bytes);
   bytes += framing_.normal;
   bytes += framing_.insertOff;
   bytes += framing_.wrapOn;
   bytes += framing_.cursorHidden;
+  bytes += paste_.on;
   send(bytes);
 }
 
@@ -359,18 +370,21 @@ void TerminalSession::restoreShellModes() {
 }
 
 // The size as curses takes it: the terminal's, unless LINES or COLUMNS name
-// another, and the entry's where the terminal cannot tell.
-void TerminalSession::takeSize() {
+// another, and the entry's where the terminal cannot tell. Returns the
+// terminal's own (0 where it did not tell).
+TerminalSession::TerminalSize TerminalSession::takeSize() {
   winsize size{};
   const bool told = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
   rows_ = told ? size.ws_row : 0;
   columns_ = told ? size.ws_col : 0;
+  const TerminalSize terminals{rows_, columns_};
   if (const int fromLines = environmentNumber("LINES")) rows_ = fromLines;
   if (const int fromColumns = environmentNumber("COLUMNS")) columns_ = fromColumns;
   if (rows_ <= 0) rows_ = std::max(tigetnum("lines"), 0);
   if (columns_ <= 0) columns_ = std::max(tigetnum("cols"), 0);
   if (rows_ <= 0) rows_ = kFallbackRows;
   if (columns_ <= 0) columns_ = kFallbackColumns;
+  return terminals;
 }
 
 bool TerminalSession::tooSmall() const { return rows_ < kNeededRows || columns_ < kNeededColumns; }
@@ -494,7 +508,7 @@ void TerminalSession::suspend(const Screen& screen) {
   } else {
     enterOwnModes();
   }
-  send(paste_.on);
+  if (curses_) send(paste_.on);
   followSize();
   repaint(screen);
 }

@@ -86,13 +86,18 @@ class TerminalSession final : public Backend {
   void appendScrollRegion(std::string& bytes) const;
   void sendScrollRegion() const;
   void enterOwnModes();
+  void sendOwnScreen();
   void leaveOwnScreen();
   void leaveOwnModes();
   void restoreShellModes();
   void repaint(const Screen& screen);
   void paintThroughCurses(const Screen& screen);
   void handBackToCurses();
-  void takeSize();
+  struct TerminalSize {
+    int rowCount = 0;
+    int columnCount = 0;
+  };
+  TerminalSize takeSize();
   void followSize();
   void suspend(const Screen& screen);
   void showTooSmall();
