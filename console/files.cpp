@@ -95,6 +95,10 @@ std::filesystem::path temporaryFor(const std::filesystem::path& folder, std::str
   return folder / ("." + std::string(name) + "." + std::to_string(::getpid()) + ".tmp");
 }
 
+// A leftover of a process that had our number and was killed, taken away
+// only when it is in the way, which it almost never is.
+void removeLeftover(const std::filesystem::path& temporary) { ::unlink(temporary.c_str()); }
+
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   struct stat first {};
   struct stat second {};
@@ -117,6 +121,9 @@ bool linkTemporary(const std::filesystem::path& source, const std::filesystem::p
       ::sync_file_range(fd.get(), 0, 0, kWriteOut) != 0) {
     return false;
   }
+  if (::link(source.c_str(), temporary.c_str()) == 0) return true;
+  if (errno != EEXIST) return false;
+  removeLeftover(temporary);
   return ::link(source.c_str(), temporary.c_str()) == 0;
 }
 
@@ -126,11 +133,15 @@ int FileStore::replaceOne(const Replacement& file) const {
   const std::filesystem::path target = path(file.name);
   if (!file.sameAs.empty() && sameFile(path(file.sameAs), target)) return kAlreadySo;
   const std::filesystem::path temporary = temporaryFor(folder_, file.name);
-  ::unlink(temporary.c_str());  // a leftover of a process that had our number and was killed
   const bool linked = !file.sameAs.empty() && linkTemporary(path(file.sameAs), temporary);
   FileDescriptor fd;
   if (!linked) {
-    fd.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    const auto create = [&] { return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); };
+    fd.reset(create());
+    if (!fd.valid() && errno == EEXIST) {
+      removeLeftover(temporary);
+      fd.reset(create());
+    }
     if (!fd.valid()) return errno;
   }
   int error = writeFault_ ? writeFault_(file.name) : 0;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -165,6 +166,34 @@ TEST(Files, ASecondNameOfAFileThatIsNotThereIsWrittenAsACopy) {
   EXPECT_EQ(folder.read("CHARACTR.KEP"), "hero\r\n");
   EXPECT_FALSE(folder.has("CHARACTR.BAK"));
   EXPECT_EQ(entries(folder), 1u);
+}
+
+// A writer killed half way leaves its temporary file behind; a later
+// process that gets the same number finds it in the way of its own.
+TEST(Files, ALeftoverTemporaryOfTheSameProcessNumberIsReplaced) {
+  const struct {
+    const char* name;
+    console::FileStore::Replacement file;
+    bool secondName;
+  } cases[] = {
+      {"a written file", {"OPTIONS.DAT", "\"QUIT\"\r\n"}, false},
+      {"a second name", {"CHARACTR.KEP", "hero\r\n", "CHARACTR.BAK"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.write("CHARACTR.BAK", "hero\r\n");
+    const std::string leftover = "." + std::string(c.file.name) + "." + std::to_string(::getpid()) + ".tmp";
+    folder.write(leftover, "half written");
+    const console::FileStore files(folder.path());
+    files.replace({c.file});
+    EXPECT_EQ(folder.read(c.file.name), c.file.content);
+    EXPECT_FALSE(folder.has(leftover));
+    if (c.secondName) {
+      EXPECT_EQ(fileOf(folder, std::string(c.file.name).c_str()), fileOf(folder, "CHARACTR.BAK"));
+    }
+    EXPECT_EQ(entries(folder), 2u);
+  }
 }
 
 TEST(Files, HoldsOnlyExactlyTheContent) {
