@@ -484,21 +484,25 @@ void TerminalSession::paintThroughCurses(const Screen& screen) {
   refresh();
 }
 
+// Bracketed paste off, the cursor shown, the screen and the modes from
+// before: at a suspend and at every release.
+void TerminalSession::giveBack() {
+  send(paste_.off);
+  if (curses_) {
+    if (savedCursor_ != ERR) curs_set(savedCursor_);
+    endwin();
+    restoreShellModes();
+  } else {
+    leaveOwnModes();
+  }
+}
+
 // Ctrl-Z: the terminal goes back to the shell, the process stops, and when
 // it is continued the whole screen is drawn again (the shell wrote over it,
 // and the size may have changed meanwhile).
 void TerminalSession::suspend(const Screen& screen) {
   const bool wasActive = active_;
-  if (wasActive) {
-    send(paste_.off);
-    if (curses_) {
-      if (savedCursor_ != ERR) curs_set(savedCursor_);
-      endwin();
-      restoreShellModes();
-    } else {
-      leaveOwnModes();
-    }
-  }
+  if (wasActive) giveBack();
   std::fflush(stdout);
   signals::suspendProcess();
   if (!wasActive) return;
@@ -547,14 +551,7 @@ float TerminalSession::secondsSinceMidnight() {
 void TerminalSession::releaseScreen() {
   if (active_) {
     active_ = false;
-    send(paste_.off);
-    if (curses_) {
-      if (savedCursor_ != ERR) curs_set(savedCursor_);
-      endwin();
-      restoreShellModes();
-    } else {
-      leaveOwnModes();
-    }
+    giveBack();
   }
   // The suspend key pressed while no key was awaited (the launcher between
   // two programs) is acted on now that the terminal is given back, rather

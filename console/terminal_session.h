@@ -89,6 +89,7 @@ class TerminalSession final : public Backend {
   void sendOwnScreen();
   void leaveOwnScreen();
   void leaveOwnModes();
+  void giveBack();
   void restoreShellModes();
   void repaint(const Screen& screen);
   void paintThroughCurses(const Screen& screen);
