@@ -5,6 +5,8 @@
 #include <charconv>
 #include <functional>
 
+#include "zuvav/options.h"
+
 namespace serve {
 namespace {
 
@@ -49,24 +51,13 @@ const std::array<ValueOption, 9>& valueOptions() {
 // Takes "--name VALUE" or "--name=VALUE"; returns whether the argument was this option.
 bool takeValueOption(const ValueOption& option, const std::vector<std::string>& arguments, std::size_t& i,
                      ServeOptions& out) {
-  const std::string& argument = arguments[i];
-  std::string value;
-  if (argument == option.name) {
-    if (i + 1 >= arguments.size()) {
-      out.error = std::string(option.name) + " needs a value";
-      return true;
-    }
-    value = arguments[++i];
-  } else if (argument.starts_with(std::string(option.name) + "=")) {
-    value = argument.substr(option.name.size() + 1);
-  } else {
-    return false;
-  }
-  if (value.empty()) {
+  const std::optional<std::string> value = zuvav::optionValue(option.name, arguments, i);
+  if (!value) return false;
+  if (value->empty()) {
     out.error = std::string(option.name) + " needs a value";
     return true;
   }
-  const std::string problem = option.take(out, value);
+  const std::string problem = option.take(out, *value);
   if (!problem.empty()) out.error = std::string(option.name) + " " + problem;
   return true;
 }

@@ -22,28 +22,27 @@ constexpr std::array<FolderOption, 2> kFolderOptions = {{
 // Takes the folder of "--name DIR" or "--name=DIR"; returns whether the argument was this option.
 bool takeFolderOption(const FolderOption& option, const std::vector<std::string>& arguments, std::size_t& i,
                       Options& out) {
-  const std::string& argument = arguments[i];
-  std::string value;
-  if (argument == option.name) {
-    if (i + 1 >= arguments.size()) {
-      out.error = std::string(option.name) + " needs a folder";
-      return true;
-    }
-    value = arguments[++i];
-  } else if (argument.starts_with(std::string(option.name) + "=")) {
-    value = argument.substr(option.name.size() + 1);
-  } else {
-    return false;
-  }
-  if (value.empty()) {
+  const std::optional<std::string> value = optionValue(option.name, arguments, i);
+  if (!value) return false;
+  if (value->empty()) {
     out.error = std::string(option.name) + " needs a folder";
   } else {
-    out.*option.target = value;
+    out.*option.target = *value;
   }
   return true;
 }
 
 }  // namespace
+
+std::optional<std::string> optionValue(std::string_view name, const std::vector<std::string>& arguments,
+                                       std::size_t& i) {
+  const std::string& argument = arguments[i];
+  if (argument == name) return i + 1 < arguments.size() ? arguments[++i] : std::string();
+  if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=') {
+    return argument.substr(name.size() + 1);
+  }
+  return std::nullopt;
+}
 
 Options parseOptions(const std::vector<std::string>& arguments) {
   Options out;
