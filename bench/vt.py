@@ -1,18 +1,14 @@
-"""A small terminal emulator and the least a change of screen costs.
+"""A small terminal emulator, and what a cell shows.
 
 The emulator follows enough of xterm to read what curses writes for
-TERM=xterm-256color: cursor moves, erases, repeats, colours, scroll region and
-the alternate screen. A sequence it does not know stops the benchmark, so a
-figure is never taken from a screen it misread.
+TERM=xterm-256color and the other terminals the benchmark measures on: cursor
+moves, erases, repeats, colours, scroll region and the alternate screen. A
+sequence it does not know stops the benchmark, so a figure is never taken from
+a screen it misread.
 
-`least_bytes` is what a simple optimal painter would send to turn one screen
-into the next: every cell that differs, written as its character in UTF-8;
-before a run of cells that is not where the cursor stands, the shortest of the
-xterm moves (CUP, CHA, VPA, CUF, CR); a gap between two runs on one row is
-written over instead of jumped when that is shorter; before a cell whose
-colour is not the one in force, the shortest SGR that sets it (5 bytes for
-one of the 16 colours). A blank's foreground colour does not show, so blanks
-differ only in character and background.
+`cell_key` is what a cell shows: a blank's foreground colour does not show, so
+blanks differ only in background (unless reversed or underlined). The least a
+change of screen costs is worked out in least.py.
 """
 
 ESC = 0x1B
@@ -354,12 +350,3 @@ class Terminal:
                 raise UnknownSequence(f"SGR {p}")
             k += 1
         self.style = (fg, bg, frozenset(attrs))
-
-
-def differing_cells(before, after):
-    return sum(
-        1
-        for old_row, new_row in zip(before, after)
-        for old, new in zip(old_row, new_row)
-        if cell_key(old) != cell_key(new)
-    )
