@@ -201,9 +201,12 @@ class Session:
         written = self._written()
         if written is None:
             return False
+        return self.read_total == written - self.signals + (self.line_feeds if self.line_feed_returns() else 0)
+
+    def line_feed_returns(self):
+        """Whether the terminal's output turns each line feed into CR LF (onlcr)."""
         modes = termios.tcgetattr(self.fd)[1]
-        returns = bool(modes & termios.OPOST) and bool(modes & termios.ONLCR)
-        return self.read_total == written - self.signals + (self.line_feeds if returns else 0)
+        return bool(modes & termios.OPOST) and bool(modes & termios.ONLCR)
 
     def _keep(self, data, out):
         self.last_output_at = time.perf_counter()
@@ -312,6 +315,10 @@ class Session:
 
     # --- what the screen shows ---
 
+    def shows(self, text):
+        """Whether a row of the screen holds the text."""
+        return any(text in self.term.row_text(r) for r in range(ROWS))
+
     def message(self, row):
         return self.term.row_text(row - 1)[46:75].strip()
 
@@ -326,6 +333,10 @@ class Session:
 
     def at_any_key(self):
         return "PRESS ANY KEY" in self.messages()
+
+    def at_announcement(self):
+        """Whether the message box opens with an encounter's announcement."""
+        return self.message(16).startswith(("YOU ARE FIGHTING", "NO BATTLE"))
 
 
 # --- bytes per key ---
@@ -422,8 +433,7 @@ def measure_bytes(combat, want_kills, max_encounters, term="xterm-256color"):
         write_hand_off(folder, max_attack=3000)
         session = Session([combat, TOKEN], folder, term=term)
         data = session.settle()
-        modes = termios.tcgetattr(session.fd)[1]
-        yardstick = Yardstick(term, bool(modes & termios.OPOST) and bool(modes & termios.ONLCR))
+        yardstick = Yardstick(term, session.line_feed_returns())
         samples.add("first", data, *yardstick.first_frame(session.term.snapshot()))
         check_frame(session.term)
 
@@ -464,7 +474,7 @@ def measure_bytes(combat, want_kills, max_encounters, term="xterm-256color"):
                 key = "N" if session.at_weapon_question() else " "
                 result = step(session, yardstick, key)
                 samples.keys += 1
-                if session.message(16).startswith(("YOU ARE FIGHTING", "NO BATTLE")):
+                if session.at_announcement():
                     samples.add("next", *result)
                     session.repaint_check()
                     break
@@ -513,7 +523,7 @@ def measure_real_memory(combat, encounters):
             session.press(key)
             if not session.settle():
                 raise SystemExit(f"the key {key!r} changed nothing on the screen; its message box shows {session.messages()}")
-            if session.message(16).startswith(("YOU ARE FIGHTING", "NO BATTLE")):
+            if session.at_announcement():
                 count += 1
                 if count in (100, encounters):  # the encounter's announcement is on the screen
                     marks[count] = session.memory()
@@ -629,15 +639,15 @@ def measure_cpu(combat, echo, pairs, keys_per_run=150):
 
 
 def shows_title(session):
-    return any("Press any key to continue" in session.term.row_text(r) for r in range(ROWS))
+    return session.shows("Press any key to continue")
 
 
 def shows_start_menu(session):
-    return any("(C) CONTINUE" in session.term.row_text(r) for r in range(ROWS))
+    return session.shows("(C) CONTINUE")
 
 
 def shows_encounter(session):
-    return session.message(16).startswith(("YOU ARE FIGHTING", "NO BATTLE")) and "PRESS ANY KEY" in session.messages()
+    return session.at_announcement() and session.at_any_key()
 
 
 def time_title_alone(title, folder):
