@@ -53,11 +53,23 @@ def wait_for_file(folder, name, timeout=15):
     raise AssertionError(f"{name} was not written")
 
 
-class Terminal(unittest.TestCase):
+class InAGameFolder:
+    """A game folder of the test's own, and the check every way of ending
+    shares: the status, and the terminal given back as it was."""
+
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="vornal-robust-")
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
 
+    def expect_terminal_restored(self, term, run, status):
+        self.assertEqual(term.wait_exit(run), status)
+        before, after = term.stty(run)
+        self.assertEqual(before, after, "the terminal's modes were not restored")
+        self.assertTrue(term.cursor_visible(), "the cursor was left hidden")
+        self.assertFalse(term.alternate_screen(), "the alternate screen was left on")
+
+
+class Terminal(InAGameFolder, unittest.TestCase):
     def lay_files(self, hp=100, with_game_data=True):
         lay_files(self.folder, VORNAL1_CFG=configuration(), GAMEDATA_TMP=game_data() if with_game_data else None,
                   CHARACTR_BAK=character(hp))
@@ -76,13 +88,6 @@ class Terminal(unittest.TestCase):
         term.type(" ")
         term.wait_for(lambda s: "PRESS ANY KEY" not in s.text(), what="the command loop")
         return run, pid
-
-    def expect_terminal_restored(self, term, run, status):
-        self.assertEqual(term.wait_exit(run), status)
-        before, after = term.stty(run)
-        self.assertEqual(before, after, "the terminal's modes were not restored")
-        self.assertTrue(term.cursor_visible(), "the cursor was left hidden")
-        self.assertFalse(term.alternate_screen(), "the alternate screen was left on")
 
     def expect_no_effect(self, term, send, what):
         """In the command loop: whatever `send` sends changes nothing. V opens
@@ -371,24 +376,13 @@ TOWNSFOLK = warrior(100, 5000, 999999, on=(1,))
 DOOMED = warrior(1, 1000, 1)
 
 
-class ThroughTheLauncher(unittest.TestCase):
+class ThroughTheLauncher(InAGameFolder, unittest.TestCase):
     """The launcher with the real title and combat: the terminal given back
     as it was after its own screens, the title's signals ending the game, a
     launcher killed during a fight, and pastes at its screens."""
 
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="vornal-robust-")
-        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-
     def game_files(self):
         return {name: read(self.folder, name) for name in sorted(os.listdir(self.folder)) if name != "ZUVAV.LCK"}
-
-    def expect_ended_cleanly(self, term, run):
-        self.assertEqual(term.wait_exit(run), 0)
-        before, after = term.stty(run)
-        self.assertEqual(before, after, "the terminal's modes were not restored")
-        self.assertTrue(term.cursor_visible(), "the cursor was left hidden")
-        self.assertFalse(term.alternate_screen(), "the alternate screen was left on")
 
     def test_every_way_out_gives_the_terminal_back_with_the_text_from_before(self):
         # Each way out comes after the launcher took the terminal back from a
@@ -423,7 +417,7 @@ class ThroughTheLauncher(unittest.TestCase):
                 term.wait_for("TEXT BEFORE THE GAME")
                 run = term.run(f"{ZUVAV} --dir {self.folder}")
                 leave(term)
-                self.expect_ended_cleanly(term, run)
+                self.expect_terminal_restored(term, run, 0)
                 text = term.screen().text()
                 self.assertIn("TEXT BEFORE THE GAME", text)
                 self.assertNotIn(left_behind, text, "the launcher's screen was left on the terminal")
@@ -445,7 +439,7 @@ class ThroughTheLauncher(unittest.TestCase):
                     run, launcher = term.start(ZUVAV, "--dir", self.folder)
                     term.wait_for("Press any key to continue")
                     end(term, children(launcher)[0])
-                    self.expect_ended_cleanly(term, run)
+                    self.expect_terminal_restored(term, run, 0)
                     self.assertEqual(self.game_files(), before)
                     text = term.screen().text()
                     self.assertNotIn("ERROR", text)
@@ -486,7 +480,7 @@ class ThroughTheLauncher(unittest.TestCase):
             term.press_and_wait("X", lambda s: "NAME: X_" in s.text(), what="the typed key alone in the name")
             term.press_and_wait("Escape", in_start_menu, what="the start menu")
             term.type("q")
-            self.expect_ended_cleanly(term, run)
+            self.expect_terminal_restored(term, run, 0)
 
 
 class JobControl(unittest.TestCase):
@@ -534,17 +528,13 @@ class JobControl(unittest.TestCase):
             self.assertFalse(term.alternate_screen())
 
 
-class UnusableTerminal(unittest.TestCase):
+class UnusableTerminal(InAGameFolder, unittest.TestCase):
     """A terminal that cannot place the cursor (or no terminal type at all)
     is refused by every program, naming TERM, before any file is touched."""
 
     TERMS = [("dumb", "TERM=dumb cannot place the cursor"),
              ("no-such-terminal", "TERM=no-such-terminal is not a terminal type known here"),
              ("", "TERM is empty or not set")]
-
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="vornal-robust-")
-        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
 
     def snapshot(self, folder):
         return {name: read(folder, name) for name in sorted(os.listdir(folder))}
