@@ -381,6 +381,13 @@ class ThroughTheLauncher(InAGameFolder, unittest.TestCase):
     as it was after its own screens, the title's signals ending the game, a
     launcher killed during a fight, and pastes at its screens."""
 
+    def lay_only(self, character):
+        """The game folder with the character alone (None: no file at all),
+        whatever the case before left there."""
+        for file in os.listdir(self.folder):
+            os.remove(os.path.join(self.folder, file))
+        lay_files(self.folder, CHARACTR_BAK=character)
+
     def game_files(self):
         return {name: read(self.folder, name) for name in sorted(os.listdir(self.folder)) if name != "ZUVAV.LCK"}
 
@@ -409,9 +416,7 @@ class ThroughTheLauncher(InAGameFolder, unittest.TestCase):
                     ("a death", DOOMED, after_a_death, "(N) NEW CHARACTER"))
         for name, character, leave, left_behind in ways_out:
             with self.subTest(way_out=name), TmuxSession() as term:
-                for file in os.listdir(self.folder):
-                    os.remove(os.path.join(self.folder, file))
-                lay_files(self.folder, CHARACTR_BAK=character)
+                self.lay_only(character)
                 term.type('clear; echo "TEXT BEFORE"" THE GAME"')  # whole only in what echo prints
                 term.press("Enter")
                 term.wait_for("TEXT BEFORE THE GAME")
@@ -432,9 +437,7 @@ class ThroughTheLauncher(InAGameFolder, unittest.TestCase):
         for character in (None, TOWNSFOLK):
             for name, end in endings:
                 with self.subTest(ending=name, character=character is not None), TmuxSession() as term:
-                    for file in os.listdir(self.folder):
-                        os.remove(os.path.join(self.folder, file))
-                    lay_files(self.folder, CHARACTR_BAK=character)
+                    self.lay_only(character)
                     before = self.game_files()
                     run, launcher = term.start(ZUVAV, "--dir", self.folder)
                     term.wait_for("Press any key to continue")
