@@ -14,9 +14,9 @@ using namespace console::box;
 constexpr int kInnerWidth = kLastColumn - kFirstColumn - 1;
 
 std::string run(int code, int count) {
-  std::string console;
-  for (int i = 0; i < count; ++i) console += console::charFromCode(code);
-  return console;
+  std::string text;
+  for (int i = 0; i < count; ++i) text += console::charFromCode(code);
+  return text;
 }
 
 std::string frameRow(int left, int fill, int right) {
@@ -86,9 +86,9 @@ void showMessage(console::Console& console, int row, int rows, int color, std::s
 }
 
 std::string printable(std::string_view text) {
-  std::string console;
-  for (const char c : text) console += (c >= 0x20 && c < 0x7F) ? c : '?';
-  return console;
+  std::string shown;
+  for (const char c : text) shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+  return shown;
 }
 
 std::vector<std::string> wrap(std::string_view text, std::size_t width) {
