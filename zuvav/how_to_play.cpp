@@ -1,8 +1,6 @@
 // The help's text, built from the game's tables, and its screens.
 #include "how_to_play.h"
 
-#include <algorithm>
-
 #include "combat/classes.h"
 #include "combat/spells.h"
 #include "console/number_text.h"
