@@ -241,7 +241,7 @@ TEST(Values, ARedrawLeftOutLeavesWhatAFullRedrawLeaves) {
       {"a field written over", [](combat::Game& g) { g.console.moveCursor(8, 16); g.console.writeText("XXXX"); }},
       {"the enemy fields blanked", combat::blankEnemyFields},
       {"an HP value", [](combat::Game& g) { g.character.hp = 42; }},
-      {"minus zero for zero", [](combat::Game& g) { g.enemy.luck = -0.0f; g.enemy.luck = 0.0f * -1.0f; }},
+      {"minus zero for zero", [](combat::Game& g) { g.enemy.luck = -0.0f; }},
       {"the weapon", [](combat::Game& g) { g.enemy.weaponName = "STAFF OF ANCIENT KINGS"; }},
       {"the separator", [](combat::Game& g) { g.handOff.separatorText = " OF "; }},
   };
