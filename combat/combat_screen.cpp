@@ -237,7 +237,7 @@ void drawPanels(Game& game) {
 namespace {
 
 // The twenty numbers the value redraw writes, in one row for comparing.
-std::array<float, 20> shownNumbers(const Game& game) {
+ShownNumbers shownNumbers(const Game& game) {
   const Character& c = game.character;
   const Enemy& e = game.enemy;
   return {c.experience, c.gold, c.hp, c.maxHp, c.sp, c.maxSp, c.strength, c.intelligence, c.agility, c.luck,
@@ -246,7 +246,7 @@ std::array<float, 20> shownNumbers(const Game& game) {
 
 // Compared by their bits: -0 and 0, or two NaNs, show differently or alike
 // as their text does, never by the rules of float comparison.
-bool sameNumbers(const std::array<float, 20>& a, const std::array<float, 20>& b) {
+bool sameNumbers(const ShownNumbers& a, const ShownNumbers& b) {
   return std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0;
 }
 
@@ -258,7 +258,7 @@ bool sameNumbers(const std::array<float, 20>& a, const std::array<float, 20>& b)
 void drawValues(Game& game) {
   ValuesShown& shown = game.valuesShown;
   console::Console& out = game.console;
-  const std::array<float, 20> numbers = shownNumbers(game);
+  const ShownNumbers numbers = shownNumbers(game);
   if (shown.revision == out.screen().revision() && sameNumbers(shown.numbers, numbers) &&
       shown.characterWeapon == game.character.weaponName && shown.enemyWeapon == game.enemy.weaponName &&
       shown.separator == game.handOff.separatorText) {

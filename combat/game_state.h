@@ -87,12 +87,15 @@ struct Rolls {
   float escapeRoll = 0;
 };
 
+// The twenty numbers of both panels that the value redraw writes.
+using ShownNumbers = std::array<float, 20>;
+
 // What the value redraw last wrote (combat_screen.cpp): a redraw of the
 // same values onto a screen unchanged since then would change no cell, so
 // it is left out.
 struct ValuesShown {
   std::uint64_t revision = ~std::uint64_t{0};  // the screen's revision right after it; none yet
-  std::array<float, 20> numbers{};
+  ShownNumbers numbers{};
   std::string characterWeapon;
   std::string enemyWeapon;
   std::string separator;
