@@ -85,6 +85,9 @@ struct Entry {
 
 bool isBlank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
 
+// Whether the entry's line, with its CR LF, is no longer than a record's longest.
+bool fitsALine(const Entry& entry) { return entry.line.size() + 2 <= kMaxLineLength; }
+
 // The lines of the file that are not blank.
 std::vector<Entry> entriesOf(std::string_view content) {
   std::vector<Entry> entries;
@@ -138,7 +141,7 @@ Front readFront(const console::FileStore& files) {
 // The entries the file keeps: none longer than a record's longest line, at
 // most kMaxRecords, the damaged ones given up first, then the lowest ranked.
 std::vector<Entry> kept(std::vector<Entry> entries) {
-  std::erase_if(entries, [](const Entry& e) { return !e.record && e.line.size() + 2 > kMaxLineLength; });
+  std::erase_if(entries, [](const Entry& e) { return !e.record && !fitsALine(e); });
   std::size_t excess = entries.size() > kMaxRecords ? entries.size() - kMaxRecords : 0;
   std::vector<bool> dropped(entries.size(), false);
   for (std::size_t i = 0; i < entries.size() && excess > 0; ++i) {
@@ -164,7 +167,7 @@ std::vector<Entry> kept(std::vector<Entry> entries) {
 // The file's line for an entry: as it stands when it is short enough, else
 // the record written again with its texts cut.
 std::string lineOf(const Entry& entry) {
-  if (entry.line.size() + 2 <= kMaxLineLength) return std::string(entry.line) + "\r\n";
+  if (fitsALine(entry)) return std::string(entry.line) + "\r\n";
   return recordLine(*entry.record);
 }
 
