@@ -62,7 +62,9 @@ struct Launcher {
 std::string videoChoiceFor(int rows);
 
 // Writes what combat reads: VORNAL1.CFG, GAMEDATA.TMP and CHARACTR.BAK,
-// then the kept copy; removes the town's mark. An OPTIONS.DAT left from
+// then the kept copy, in one batch; a file that already holds its content is
+// not written again, and GAMEDATA.TMP and the kept copy are second names of
+// GAMEDATA.KEP and CHARACTR.BAK. Removes the town's mark. An OPTIONS.DAT left from
 // before stays: combat replaces it at every exit, and the fight takes only
 // a new one as its own. Throws console::FatalError when a file cannot be
 // written.
