@@ -108,11 +108,11 @@ void drawOffer(console::Console& console, const combat::Character& c, const Shop
              canAfford(c, weapon) ? number(bought.gold) + " AFTER PAYING " + price : "THE PRICE IS " + price);
   if (canAfford(c, weapon)) {
     screens::writeAt(console, 13, kLeft, kYellow,
-                     "BUY THE " + std::string(weapon.name) + " FOR " + number(weapon.price) + " GOLD? (Y/N)");
+                     "BUY THE " + std::string(weapon.name) + " FOR " + price + " GOLD? (Y/N)");
     screens::writeAt(console, 15, kLeft, kLightGrey, "THE WEAPON IN HAND IS LEFT IN THE SHOP.");
   } else {
     screens::writeAt(console, 13, kLeft, kLightRed,
-                     "YOU NEED " + number(weapon.price) + " GOLD FOR THE " + std::string(weapon.name) + ".");
+                     "YOU NEED " + price + " GOLD FOR THE " + std::string(weapon.name) + ".");
     screens::writeAt(console, 15, kLeft, kLightGrey, "ANY KEY: BACK TO THE SHOP.");
   }
 }
