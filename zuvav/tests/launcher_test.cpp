@@ -1,7 +1,6 @@
 // The launcher's road on the screen model: what it finds in the game folder,
 // the files it writes for combat, and what it does with each way combat ends.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
@@ -137,18 +136,15 @@ TEST(PrepareCombat, WritesTheHandOffBeforeTheCopySoTheNewestIsNeverOnlyInTheCopy
 
 TEST(PrepareCombat, WritesOnlyWhatChangedAndGivesCombatSecondNamesOfTheKeptFiles) {
   // The file a name stands for: a file left as it was keeps it.
-  const auto fileOf = [](const LauncherFixture& f, std::string_view name) {
-    struct stat info {};
-    return ::stat((f.folder.path() / std::string(name)).c_str(), &info) == 0 ? info.st_ino : ino_t{0};
-  };
+  const auto fileOf = [](const LauncherFixture& f, std::string_view name) { return f.files.identity(name); };
   LauncherFixture f;
   f.placeCharacter(warrior());
   f.launcher.character = warrior();
   f.launcher.handOff = zuvav::freshHandOff();
   zuvav::prepareCombat(f.launcher);
-  const ino_t configuration = fileOf(f, combat::kConfigFile);
-  const ino_t character = fileOf(f, combat::kCharacterFile);
-  const ino_t gameData = fileOf(f, zuvav::kKeptGameDataFile);
+  const auto configuration = fileOf(f, combat::kConfigFile);
+  const auto character = fileOf(f, combat::kCharacterFile);
+  const auto gameData = fileOf(f, zuvav::kKeptGameDataFile);
   EXPECT_EQ(fileOf(f, zuvav::kKeptCharacterFile), character);
   EXPECT_EQ(fileOf(f, combat::kGameDataFile), gameData);
 
@@ -158,7 +154,7 @@ TEST(PrepareCombat, WritesOnlyWhatChangedAndGivesCombatSecondNamesOfTheKeptFiles
   EXPECT_EQ(f.characterIn(zuvav::kKeptCharacterFile), warrior());
   f.placeCharacter(warrior());  // as the fight left it, unchanged
   f.files.remove(zuvav::kKeptCharacterFile);
-  const ino_t afterTheFight = fileOf(f, combat::kCharacterFile);
+  const auto afterTheFight = fileOf(f, combat::kCharacterFile);
   zuvav::prepareCombat(f.launcher);
   EXPECT_EQ(fileOf(f, combat::kConfigFile), configuration) << "VORNAL1.CFG written again unchanged";
   EXPECT_EQ(fileOf(f, combat::kCharacterFile), afterTheFight) << "CHARACTR.BAK written again unchanged";
