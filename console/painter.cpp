@@ -344,8 +344,7 @@ void Painter::planRow(const Screen& screen, int row, int first, int last, int la
     writeColor_[c] = static_cast<std::int8_t>(ch == U' ' || !showColors_ ? kKeepColor : cell.color & 0x0F);
     repeatable_[c] = ch < 0x80;
     nextChanged_[c] = changed_[c] ? static_cast<std::uint8_t>(column) : nextChanged_[c + 1];
-    const bool alike = column < lastWritable && looksSame(cell, screen.at(row, column + 1), showColors_) &&
-                       (blank || cell.color == screen.at(row, column + 1).color || !showColors_);
+    const bool alike = column < lastWritable && looksSame(cell, screen.at(row, column + 1), showColors_);
     sameRun_[c] = column > lastWritable ? 0 : alike ? static_cast<std::uint8_t>(sameRun_[c + 1] + 1) : 1;
     const std::uint8_t behind = changed_[c + 1] ? static_cast<std::uint8_t>(column + 1) : 0;
     lastChangedAlike_[c] = !alike ? 0 : lastChangedAlike_[c + 1] != 0 ? lastChangedAlike_[c + 1] : behind;
