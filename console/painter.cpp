@@ -292,7 +292,6 @@ void Painter::paintRow(const Screen& screen, int row, int rows, int columns) {
   }
   if (first == 0) return;
   columns_ = columns;
-  rows_ = rows;
   planRow(screen, row, first, last, lastWritable);
   sendPlan(screen, row);
   for (int column = first; column <= last; ++column) {

@@ -202,7 +202,6 @@ class Painter {
   // stand.
   std::string out_;
   mutable std::string scratch_;
-  int rows_ = 0;
   int columns_ = 0;
   int row_ = kUnknown;
   int column_ = kUnknown;
