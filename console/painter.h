@@ -88,7 +88,7 @@ class ShownScreen {
 class NumberedString {
  public:
   NumberedString() = default;
-  // `parameters` is how the number is passed: 1 as the only parameter, 2 as
+  // `parameter` is how the number is passed: 1 as the only parameter, 2 as
   // the second (rep's count, behind the character).
   NumberedString(std::string_view capability, int parameter);
   bool present() const { return present_; }
