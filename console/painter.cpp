@@ -121,14 +121,14 @@ NumberedString::NumberedString(std::string_view capability, int parameter)
   prefix_ = a.substr(0, head);
   suffix_ = a.substr(a.size() - tail);
   offset_ = valueA - 7777;
+  if (2 + offset_ < 0) return;
   std::string check;
   std::string expected = prefix_;
-  appendNumber(expected, 2 + offset_ < 0 ? 0 : 2 + offset_);
+  appendNumber(expected, 2 + offset_);
   expected += suffix_;
-  if (2 + offset_ < 0 || !expandWith(capability_, parameter, 2, check) || check != expected) return;
+  if (!expandWith(capability_, parameter, 2, check) || check != expected) return;
   direct_ = true;
   ecma_ = prefix_ == kCsi && suffix_.size() == 1 && suffix_[0] >= 0x40 && suffix_[0] <= 0x7E;
-  scratch_.reserve(64);
 }
 
 void NumberedString::append(std::string& out, int n) const {
