@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "terminfo_format.h"
+#include "text.h"
 
 namespace console {
 namespace {
@@ -44,28 +45,6 @@ void appendNumber(std::string& out, int n) {
 char32_t sendable(char32_t ch) { return ch < 0x20 ? U'?' : ch; }
 
 int utf8Length(char32_t ch) { return ch < 0x80 ? 1 : ch < 0x800 ? 2 : 3; }
-
-// A character as UTF-8, in one append: a full frame sends two thousand.
-void appendCharacter(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-    return;
-  }
-  char bytes[4];
-  std::size_t count = 0;
-  if (ch < 0x800) {
-    bytes[count++] = static_cast<char>(0xC0 | (ch >> 6));
-  } else if (ch < 0x10000) {
-    bytes[count++] = static_cast<char>(0xE0 | (ch >> 12));
-    bytes[count++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-  } else {
-    bytes[count++] = static_cast<char>(0xF0 | (ch >> 18));
-    bytes[count++] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    bytes[count++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-  }
-  bytes[count++] = static_cast<char>(0x80 | (ch & 0x3F));
-  out.append(bytes, count);
-}
 
 bool expandWith(std::string_view capability, int parameter, int n, std::string& out) {
   return parameter == 1 ? expandTerminfo(capability, {n}, out) : expandTerminfo(capability, {0, n}, out);
@@ -468,7 +447,7 @@ void Painter::sendPlan(const Screen& screen, int row) {
         const Cell& cell = screen.at(row, s.from);
         const char32_t ch = sendable(cell.ch);
         if (ch != U' ' && showColors_) paintColor(cell.color & 0x0F);
-        appendCharacter(out_, ch);
+        appendUtf8(out_, ch);
         const int cells = s.op == Op::Write || s.op == Op::WrapIn ? 1 : s.arg;
         if (cells > 1) repeat_.append(out_, cells);
         wroteCells(row, s.from + cells - 1);

@@ -2,6 +2,7 @@
 // command line, flooring and the code page 437 characters of the game's texts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,27 @@ std::string charFromCode(int code);
 // shows as a blank.
 char32_t cp437ToUnicode(unsigned char byte);
 
-// Appends the UTF-8 form of a Unicode character.
-void appendUtf8(std::string& out, char32_t ch);
+// Appends the UTF-8 form of a Unicode character, in one append: the
+// painter's full frame sends two thousand.
+inline void appendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+    return;
+  }
+  char bytes[4];
+  std::size_t count = 0;
+  if (ch < 0x800) {
+    bytes[count++] = static_cast<char>(0xC0 | (ch >> 6));
+  } else if (ch < 0x10000) {
+    bytes[count++] = static_cast<char>(0xE0 | (ch >> 12));
+    bytes[count++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+  } else {
+    bytes[count++] = static_cast<char>(0xF0 | (ch >> 18));
+    bytes[count++] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+  }
+  bytes[count++] = static_cast<char>(0x80 | (ch & 0x3F));
+  out.append(bytes, count);
+}
 
 }  // namespace console
