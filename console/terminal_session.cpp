@@ -327,11 +327,7 @@ void TerminalSession::sendScrollRegion() const {
 // at the margin, and the cursor hidden.
 void TerminalSession::enterOwnModes() {
   if (haveShellModes_) setModes(gameModes(shellModes_));
-  winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    rows_ = size.ws_row;
-    columns_ = size.ws_col;
-  }
+  askSize();
   sendOwnScreen();
 }
 
@@ -401,15 +397,19 @@ void TerminalSession::showTooSmall() {
   cursesShown_.forget();
 }
 
-// The terminal's size now; the signal only says it changed.
+// The terminal's size now, where it tells one; otherwise the size stays.
+bool TerminalSession::askSize() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+  rows_ = size.ws_row;
+  columns_ = size.ws_col;
+  return true;
+}
+
+// The signal only says the size changed.
 void TerminalSession::followSize() {
   if (!active_) return;
-  winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    rows_ = size.ws_row;
-    columns_ = size.ws_col;
-    if (curses_) resizeterm(rows_, columns_);
-  }
+  if (askSize() && curses_) resizeterm(rows_, columns_);
 }
 
 void TerminalSession::repaint(const Screen& screen) {

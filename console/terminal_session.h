@@ -99,6 +99,7 @@ class TerminalSession final : public Backend {
     int columnCount = 0;
   };
   TerminalSize takeSize();
+  bool askSize();
   void followSize();
   void suspend(const Screen& screen);
   void showTooSmall();
