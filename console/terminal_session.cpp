@@ -509,10 +509,10 @@ void TerminalSession::suspend(const Screen& screen) {
   if (curses_) {
     refresh();  // back into the game's modes
     curs_set(0);
+    send(paste_.on);  // entering its own modes sends it with the rest
   } else {
     enterOwnModes();
   }
-  if (curses_) send(paste_.on);
   followSize();
   repaint(screen);
 }
