@@ -261,8 +261,7 @@ TEST(Painter, SendsExactlyTheBytesOfEachChange) {
 // Screens changed at random, the way the game changes them (texts in a few
 // colours, runs of a box character, blanked fields, whole rows), sent to
 // each test terminal and read back by a small terminal: after every update
-// it must show the screen model, and sending it all anew must give no byte
-// more than the update in place of the whole frame.
+// it must show the screen model.
 TEST(Painter, EveryUpdateLeavesTheTerminalShowingTheScreen) {
   struct Terminal {
     const char* name;
