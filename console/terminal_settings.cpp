@@ -8,18 +8,14 @@ namespace console {
 namespace {
 
 std::chrono::milliseconds escDelayFrom(const char* text) {
-  if (text == nullptr) return TerminalSettings::kDefaultEscDelay;
-  const std::string_view digits(text);
-  if (digits.empty() || digits.size() > 9) {
-    return digits.size() > 9 && digits.find_first_not_of("0123456789") == std::string_view::npos
-               ? TerminalSettings::kLongestEscDelay
-               : TerminalSettings::kDefaultEscDelay;
+  const std::string_view digits(text == nullptr ? "" : text);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return TerminalSettings::kDefaultEscDelay;
   }
+  // Ten digits or more are taken as the longest, without adding them up.
+  if (digits.size() > 9) return TerminalSettings::kLongestEscDelay;
   long value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return TerminalSettings::kDefaultEscDelay;
-    value = value * 10 + (c - '0');
-  }
+  for (const char c : digits) value = value * 10 + (c - '0');
   return std::min(std::chrono::milliseconds(value), TerminalSettings::kLongestEscDelay);
 }
 
