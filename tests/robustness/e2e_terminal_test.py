@@ -74,15 +74,11 @@ class Terminal(InAGameFolder, unittest.TestCase):
         lay_files(self.folder, VORNAL1_CFG=configuration(), GAMEDATA_TMP=game_data() if with_game_data else None,
                   CHARACTR_BAK=character(hp))
 
-    def start(self, term, *argv):
-        """Starts a program in the pane; returns the token of the run and its pid."""
-        return term.start(*argv)
-
     def start_combat(self, term, *environment):
         """Starts combat (with the environment's NAME=value settings) and
         answers the first announcement: the command loop waits."""
-        run, pid = self.start(term, "env", *environment, COMBAT, "/KV_COMBAT") if environment else \
-            self.start(term, COMBAT, "/KV_COMBAT")
+        settings = ("env", *environment) if environment else ()
+        run, pid = term.start(*settings, COMBAT, "/KV_COMBAT")
         term.wait_for(MENU)
         term.wait_for("PRESS ANY KEY")
         term.type(" ")
@@ -163,7 +159,7 @@ class Terminal(InAGameFolder, unittest.TestCase):
     def test_a_fatal_error_restores_the_terminal_and_names_the_file(self):
         with TmuxSession(cwd=self.folder) as term:
             self.lay_files(with_game_data=False)
-            run, _ = self.start(term, COMBAT, "/KV_COMBAT")
+            run, _ = term.start(COMBAT, "/KV_COMBAT")
             self.expect_terminal_restored(term, run, 1)
             self.assertIn("File not found: GAMEDATA.TMP", term.screen().text())
             self.assertEqual(read(self.folder, "CHARACTR.BAK"), character())
