@@ -7,9 +7,9 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "console/system_calls.h"
 #include "password.h"
 #include "player_name.h"
-#include "write_all.h"
 
 namespace serve {
 namespace {
@@ -88,7 +88,7 @@ void Accounts::write() const {
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) failWith(file_, systemError("cannot create a temporary file"));
   std::string why;
-  if (!writeAll(fd, content)) {
+  if (!console::writeAll(fd, content)) {
     why = systemError("cannot write");
   } else if (::fsync(fd) != 0) {
     why = systemError("cannot flush");

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "write_all.h"
+#include "console/system_calls.h"
 
 namespace serve {
 namespace {
@@ -96,7 +96,8 @@ bool AttemptFile::take(std::string_view firstKey, int firstLimit, std::string_vi
   attempts.push_back({now, std::string(secondKey)});
   std::string out;
   for (const Attempt& a : attempts) out += std::to_string(a.time) + '\t' + a.key + '\n';
-  return ::ftruncate(locked.fd(), 0) == 0 && ::lseek(locked.fd(), 0, SEEK_SET) == 0 && writeAll(locked.fd(), out);
+  return ::ftruncate(locked.fd(), 0) == 0 && ::lseek(locked.fd(), 0, SEEK_SET) == 0 &&
+         console::writeAll(locked.fd(), out);
 }
 
 }  // namespace serve

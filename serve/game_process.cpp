@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "console/system_calls.h"
 #include "game_command.h"
-#include "write_all.h"
 
 namespace serve {
 namespace {
@@ -42,11 +42,11 @@ namespace {
   // Nothing of the host's (its sockets, other players' terminals) goes along.
   ::close_range(3, ~0U, 0);
   if (::chdir(command.folder().c_str()) != 0) {
-    writeAll(STDERR_FILENO, "The game folder cannot be entered.\r\n");
+    console::writeAll(STDERR_FILENO, "The game folder cannot be entered.\r\n");
     ::_exit(kCannotStart);
   }
   ::execve(command.argv()[0], command.argv(), command.envp());
-  writeAll(STDERR_FILENO, "The game cannot be started.\r\n");
+  console::writeAll(STDERR_FILENO, "The game cannot be started.\r\n");
   ::_exit(kCannotStart);
 }
 

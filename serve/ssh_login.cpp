@@ -10,13 +10,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "console/system_calls.h"
 #include "accounts.h"
 #include "attempt_file.h"
 #include "data_folder.h"
 #include "game_command.h"
 #include "player_name.h"
 #include "sign_in_limits.h"
-#include "write_all.h"
 
 namespace serve {
 namespace {
@@ -25,7 +25,7 @@ constexpr std::string_view kAttemptsFile = "ssh-attempts";
 constexpr std::size_t kMaxLine = 256;
 constexpr unsigned kPauseAfterFailure = 2;  // seconds
 
-void say(std::string_view text) { writeAll(STDOUT_FILENO, text); }
+void say(std::string_view text) { console::writeAll(STDOUT_FILENO, text); }
 
 // Echo off while a password is typed; back on however the read ends.
 class NoEcho {
