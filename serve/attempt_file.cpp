@@ -21,26 +21,6 @@ struct Attempt {
   std::string key;
 };
 
-class LockedFile {
- public:
-  explicit LockedFile(const std::filesystem::path& path)
-      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~LockedFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  LockedFile(const LockedFile&) = delete;
-  LockedFile& operator=(const LockedFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 bool readAll(int fd, std::string& out) {
   char buffer[8192];
   for (;;) {
@@ -83,10 +63,10 @@ AttemptFile::AttemptFile(std::filesystem::path file, std::chrono::seconds window
 
 bool AttemptFile::take(std::string_view firstKey, int firstLimit, std::string_view secondKey, int secondLimit,
                        long long now) {
-  const LockedFile locked(file_);
-  if (locked.fd() < 0) return false;
+  const console::FileDescriptor locked(::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!locked.valid() || ::flock(locked.get(), LOCK_EX) != 0) return false;
   std::string text;
-  if (!readAll(locked.fd(), text)) return false;
+  if (!readAll(locked.get(), text)) return false;
   std::vector<Attempt> attempts = liveAttempts(text, now - window_.count());
   if (attempts.size() + 2 > kMaxAttempts || countOf(attempts, firstKey) >= firstLimit ||
       countOf(attempts, secondKey) >= secondLimit) {
@@ -96,8 +76,8 @@ bool AttemptFile::take(std::string_view firstKey, int firstLimit, std::string_vi
   attempts.push_back({now, std::string(secondKey)});
   std::string out;
   for (const Attempt& a : attempts) out += std::to_string(a.time) + '\t' + a.key + '\n';
-  return ::ftruncate(locked.fd(), 0) == 0 && ::lseek(locked.fd(), 0, SEEK_SET) == 0 &&
-         console::writeAll(locked.fd(), out);
+  return ::ftruncate(locked.get(), 0) == 0 && ::lseek(locked.get(), 0, SEEK_SET) == 0 &&
+         console::writeAll(locked.get(), out);
 }
 
 }  // namespace serve
