@@ -6,6 +6,14 @@
 #include "zuvav/character_creation.h"
 
 namespace serve {
+namespace {
+
+bool isControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+}  // namespace
 
 std::string nameKey(std::string_view name) {
   std::string key(name);
@@ -19,11 +27,7 @@ std::optional<PlayerName> checkStoredName(std::string_view name) {
   // A slash would make a path; a backslash is a separator elsewhere, and
   // folders are copied elsewhere.
   if (name.find_first_of("/\\") != std::string_view::npos) return std::nullopt;
-  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
-  if (control) return std::nullopt;
+  if (std::any_of(name.begin(), name.end(), isControl)) return std::nullopt;
   return PlayerName{std::string(name), nameKey(name)};
 }
 
@@ -40,10 +44,7 @@ std::optional<PlayerName> checkSignInName(std::string_view typed) {
 
 bool acceptablePassword(std::string_view password) {
   if (password.size() < kMinPasswordLength || password.size() > kMaxPasswordLength) return false;
-  return std::none_of(password.begin(), password.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
+  return std::none_of(password.begin(), password.end(), isControl);
 }
 
 }  // namespace serve
