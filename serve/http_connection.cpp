@@ -78,6 +78,10 @@ std::string_view HttpConnection::sessionToken(const Request& request) const {
   return cookieValue(text(request[http::field::cookie]), kCookieName).value_or(std::string_view{});
 }
 
+bool HttpConnection::fromOwnPage(const Request& request) const {
+  return originAllowed(host_.originPolicy(), text(request[http::field::host]), text(request[http::field::origin]));
+}
+
 void HttpConnection::answer(const Request& request) {
   const std::string_view target = text(request.target());
   const bool head = request.method() == http::verb::head;
@@ -101,9 +105,7 @@ void HttpConnection::answerForm(const Request& request) {
   if (target != "/api/signup" && target != "/api/signin" && target != "/api/signout") {
     return send(reply(404, "Not found."));
   }
-  if (!originAllowed(host_.originPolicy(), text(request[http::field::host]), text(request[http::field::origin]))) {
-    return send(reply(403, "Only the host's own page may do that."));
-  }
+  if (!fromOwnPage(request)) return send(reply(403, "Only the host's own page may do that."));
   if (target == "/api/signout") {
     host_.signOut(sessionToken(request));
     Response response = reply(200, "Signed out.");
@@ -127,7 +129,7 @@ void HttpConnection::answerForm(const Request& request) {
 void HttpConnection::openGame(Request request) {
   if (text(request.target()) != "/play") return send(reply(404, "Not found."), true);
   if (host_.stopping()) return send(reply(503, "The host is shutting down."), true);
-  if (!originAllowed(host_.originPolicy(), text(request[http::field::host]), text(request[http::field::origin]))) {
+  if (!fromOwnPage(request)) {
     logLine("a game refused to a foreign page from " + address_);
     return send(reply(403, "Only the host's own page may open a game."), true);
   }

@@ -33,6 +33,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void send(Response response, bool close = false);
   Response reply(int status, std::string text, std::string_view contentType = "text/plain; charset=utf-8") const;
   std::string_view sessionToken(const Request& request) const;
+  // Whether the request comes from the host's own page (see OriginPolicy).
+  bool fromOwnPage(const Request& request) const;
 
   Host& host_;
   boost::beast::tcp_stream stream_;
