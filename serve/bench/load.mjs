@@ -9,11 +9,10 @@
 //   SERVE_BINARY=... ZUVAV_BINARY=... node load.mjs [PLAYERS] [KEYS]
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import WebSocket from "ws";
-import { startHost } from "../tests/host_harness.mjs";
+import { signUp, startHost } from "../tests/host_harness.mjs";
 
 const players = Number(process.argv[2] ?? 500);
 const keysEach = Number(process.argv[3] ?? 20);
@@ -29,20 +28,7 @@ const flat = (text) => text.replace(/\x1b(\[[0-9;?]*[ -/]*[@-~]|\][^\x07]*\x07|[
 // their own in the loopback range.
 const sourceOf = (i) => `127.0.${3 + Math.floor(i / 250)}.${1 + (i % 250) % 100}`;
 
-function signUp(host, name, localAddress) {
-  return new Promise((resolve, reject) => {
-    const body = new URLSearchParams({ name, password: "load password" }).toString();
-    const req = http.request({ host: "127.0.0.1", port: host.port, method: "POST", path: "/api/signup", localAddress,
-      headers: { Host: `127.0.0.1:${host.port}`, Origin: host.origin, "Content-Type": "application/x-www-form-urlencoded" } },
-    (res) => {
-      res.resume();
-      if (res.statusCode !== 200) reject(new Error(`sign-up of ${name}: ${res.statusCode}`));
-      else resolve(res.headers["set-cookie"][0].split(";")[0]);
-    });
-    req.on("error", reject);
-    req.end(body);
-  });
-}
+const signUpFrom = (host, name, localAddress) => signUp(host, name, "load password", { localAddress });
 
 // One player: the screen as text without escapes or blanks, enough to tell
 // where the game is; latencies from a key to the first output after it.
@@ -177,13 +163,13 @@ try {
   const pid = host.child.pid;
   const rssEmpty = kB(pid, "VmRSS");
 
-  const alone = new LoadPlayer(host, await signUp(host, "Alone", "127.0.2.1"), "127.0.2.1");
+  const alone = new LoadPlayer(host, await signUpFrom(host, "Alone", "127.0.2.1"), "127.0.2.1");
   await alone.intoFights("Alone");
   const aloneLatencies = await alone.pressKeys(localKeys, null);
   alone.socket.close();
 
   const started = Date.now();
-  const cookies = await inBatches(players, 8, (i) => signUp(host, `P${i}`, sourceOf(i)));
+  const cookies = await inBatches(players, 8, (i) => signUpFrom(host, `P${i}`, sourceOf(i)));
   const signUpSeconds = (Date.now() - started) / 1000;
   const crowd = cookies.map((cookie, i) => new LoadPlayer(host, cookie, sourceOf(i)));
   await inBatches(players, 50, (i) => crowd[i].intoFights(`P${i}`));

@@ -84,10 +84,12 @@ export async function startHost(extraArguments = []) {
 }
 
 // One HTTP request; resolves with the status, the headers and the body.
-export function request(host, { method = "GET", target = "/", headers = {}, body = "" } = {}) {
+// `localAddress` is the loopback address it comes from.
+export function request(host, { method = "GET", target = "/", headers = {}, body = "", localAddress } = {}) {
   return new Promise((resolve, reject) => {
     const req = http.request(
-      { host: "127.0.0.1", port: host.port, method, path: target, headers: { Host: `127.0.0.1:${host.port}`, ...headers } },
+      { host: "127.0.0.1", port: host.port, method, path: target, localAddress,
+        headers: { Host: `127.0.0.1:${host.port}`, ...headers } },
       (res) => {
         let text = "";
         res.setEncoding("utf8");
@@ -101,11 +103,11 @@ export function request(host, { method = "GET", target = "/", headers = {}, body
 }
 
 // Posts a form as the page does; `origin` stands in for the page's origin.
-export function postForm(host, target, fields, { origin = host.origin, cookie } = {}) {
+export function postForm(host, target, fields, { origin = host.origin, cookie, localAddress } = {}) {
   const headers = { "Content-Type": "application/x-www-form-urlencoded" };
   if (origin) headers.Origin = origin;
   if (cookie) headers.Cookie = cookie;
-  return request(host, { method: "POST", target, headers, body: new URLSearchParams(fields).toString() });
+  return request(host, { method: "POST", target, headers, body: new URLSearchParams(fields).toString(), localAddress });
 }
 
 // The session cookie a sign-up or sign-in set, as a Cookie header's value.
@@ -115,8 +117,8 @@ export function cookieOf(response) {
   return set[0].split(";")[0];
 }
 
-export async function signUp(host, name, password) {
-  const response = await postForm(host, "/api/signup", { name, password });
+export async function signUp(host, name, password, { localAddress } = {}) {
+  const response = await postForm(host, "/api/signup", { name, password }, { localAddress });
   if (response.status !== 200) throw new Error(`sign-up of ${name} refused: ${response.status} ${response.body}`);
   return cookieOf(response);
 }
