@@ -182,9 +182,11 @@ int waitFor(pid_t child, int errorFd, const sigset_t& waitMask, std::string& err
   }
 }
 
-RunResult cannotRun(const std::string& what) {
+// A program that was not started, with the reason: `error` is errno as the
+// failed call left it, taken before anything else can change it.
+RunResult cannotRun(const std::string& path, int error) {
   RunResult result;
-  result.errorOutput = what;
+  result.errorOutput = "Cannot run " + path + ": " + std::strerror(error);
   return result;
 }
 
@@ -192,7 +194,7 @@ RunResult cannotRun(const std::string& what) {
 
 RunResult PosixRunner::run(std::string_view program, std::string_view token, const std::filesystem::path& gameFolder) {
   const std::string path = (programsFolder_ / std::string(program)).string();
-  if (::access(path.c_str(), X_OK) != 0) return cannotRun("Cannot run " + path + ": " + std::strerror(errno));
+  if (::access(path.c_str(), X_OK) != 0) return cannotRun(path, errno);
   std::string tokenText(token);
   const std::string folder = gameFolder.string();
   const std::string cannotChdir = "Cannot enter the game folder " + folder + "\n";
@@ -200,7 +202,7 @@ RunResult PosixRunner::run(std::string_view program, std::string_view token, con
   char* const argv[] = {const_cast<char*>(path.c_str()), tokenText.data(), nullptr};
 
   int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return cannotRun("Cannot run " + path + ": " + std::strerror(errno));
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return cannotRun(path, errno);
   const console::FileDescriptor errorRead(pipeFds[0]);
   console::FileDescriptor errorWrite(pipeFds[1]);
   // The launcher reads without blocking, so that it can wait on the child too.
@@ -210,7 +212,7 @@ RunResult PosixRunner::run(std::string_view program, std::string_view token, con
   const ChildPlan plan{path.c_str(), argv,         folder.c_str(), errorWrite.get(), ::getpid(), &signals.maskBefore(),
                        cannotChdir,  cannotExec};
   const pid_t child = startChild(plan);
-  if (child < 0) return cannotRun("Cannot run " + path + ": " + std::strerror(errno));
+  if (child < 0) return cannotRun(path, errno);
   errorWrite.close();
 
   RunResult result;
