@@ -162,17 +162,17 @@ void FileStore::flushFolder() const {
 }
 
 void FileStore::replace(std::span<const Replacement> files) const {
-  bool renamed = false;
+  bool mustFlush = false;
   for (const Replacement& file : files) {
     const int result = replaceOne(file);
     if (result < 0) continue;  // already so
     if (result != 0) {
-      if (renamed) flushFolder();
+      if (mustFlush) flushFolder();
       fail(result, file.name);
     }
-    renamed = true;
+    mustFlush = mustFlush || file.mustLast;
   }
-  if (renamed) flushFolder();
+  if (mustFlush) flushFolder();
 }
 
 void FileStore::remove(std::string_view name) const {

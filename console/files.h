@@ -43,10 +43,14 @@ class FileStore {
   // becomes a second name of that file instead: nothing is copied or written,
   // and removing either name leaves the other whole. Where the folder's
   // file system gives no second names, `content` is written as a copy.
+  // `mustLast` false marks a name whose loss in a crash loses nothing (a
+  // second name of a file on the disk, made again before every use): a
+  // batch that renames nothing else does not wait for the disk.
   struct Replacement {
     std::string_view name;
     std::string_view content;
     std::string_view sameAs = {};
+    bool mustLast = true;
   };
 
   // Replaces the file whole: the content goes to a temporary file in the
@@ -55,7 +59,8 @@ class FileStore {
   void replace(std::string_view name, std::string_view content) const { replace({{name, content}}); }
   // Replaces the files in the order given, each as above (its new content
   // on the disk before its rename, so every file is old or new, never half),
-  // with one flush of the folder after the last rename. The first failure
+  // with one flush of the folder after the last rename (when any of them
+  // must last). The first failure
   // stops the batch with FatalError naming its file: the files before it are
   // replaced, it and those after it stay as they were.
   void replace(std::span<const Replacement> files) const;

@@ -34,8 +34,17 @@ std::string characterContent(const combat::Character& character, const combat::H
   return combat::characterFileContent(character, handOff);
 }
 
+// CHARACTR.KEP is a second name of CHARACTR.BAK, made in the same batch as
+// whatever the launcher writes between fights and so on the disk before a
+// fight begins: combat takes CHARACTR.BAK away at its start, and the kept
+// copy is then the character's one name until the fight hands it back.
+console::FileStore::Replacement keptCopy(std::string_view character) {
+  return {kKeptCharacterFile, character, combat::kCharacterFile};
+}
+
 void keepCharacter(const Launcher& launcher, const combat::Character& character) {
-  launcher.files.replace(combat::kCharacterFile, characterContent(character, launcher.handOff));
+  const std::string content = characterContent(character, launcher.handOff);
+  launcher.files.replace({{combat::kCharacterFile, content}, keptCopy(content)});
 }
 
 std::string dateAndTime(std::filesystem::file_time_type when) {
@@ -322,14 +331,16 @@ Stage fight(Launcher& launcher) {
                 screens::messageLines("OPTIONS.DAT holds " + step, kLightRed, 2),
                 "combat named an unknown next step in OPTIONS.DAT: " + step);
   }
-  // The fight ended properly and CHARACTR.BAK holds its outcome.
+  // The fight ended properly and CHARACTR.BAK holds its outcome; the kept
+  // copy becomes its second name (the town's batch makes it there). Where
+  // that cannot be done, the copy of before the fight stays, CHARACTR.BAK
+  // goes before it at the next start, and the next fight makes it again.
   launcher.found = launcher.character.hp > 0 ? Found::Character : Found::Dead;
-  try {
-    launcher.files.remove(kKeptCharacterFile);
-  } catch (const console::FatalError& error) {
-    writeFailed(launcher, "THE COPY KEPT BEFORE THE FIGHT COULD NOT BE REMOVED.", error);
-  }
   if (step == combat::kStepTown) return Stage::Town;
+  try {
+    launcher.files.replace({keptCopy(characterContent(launcher.character, launcher.handOff))});
+  } catch (const console::FatalError&) {
+  }
   if (step == combat::kStepDead) {
     enterHallOfFame(launcher, launcher.character, kFateKilled);
     launcher.save = examineSave(launcher.files);
@@ -342,7 +353,8 @@ Stage town(Launcher& launcher) {
   std::string welcome = "WELCOME TO TOWN.";
   // The next start comes back here when the player quits in the town.
   try {
-    launcher.files.replace(kTownFile, combat::optionsContent(combat::kStepTown));
+    const std::string character = characterContent(launcher.character, launcher.handOff);
+    launcher.files.replace({keptCopy(character), {kTownFile, combat::optionsContent(combat::kStepTown)}});
     launcher.inTown = true;
   } catch (const console::FatalError& error) {
     welcome = "THE NEXT START CANNOT KNOW THE CHARACTER IS IN TOWN:\n" + std::string(error.what());
@@ -359,13 +371,14 @@ Stage town(Launcher& launcher) {
 std::string videoChoiceFor(int rows) { return rows >= kMinRowsForTallScreen ? "1" : "2"; }
 
 // One batch with one flush of the folder, and only what changed: VORNAL1.CFG
-// stays the same from fight to fight, and so does CHARACTR.BAK when the
-// fight or the town before wrote it as it is. GAMEDATA.TMP, the same texts
-// for every fight, is a second name of GAMEDATA.KEP, and the kept copy of
-// the character a second name of CHARACTR.BAK's file: nothing is copied,
-// and combat's start-up, which deletes GAMEDATA.TMP and CHARACTR.BAK, only
-// takes names away. CHARACTR.BAK comes before its copy: whatever happens
-// next, it is the newest copy there is.
+// stays the same from fight to fight, and so do CHARACTR.BAK and its kept
+// copy when the fight or the town before wrote them as they are.
+// GAMEDATA.TMP, the same texts for every fight, is a second name of
+// GAMEDATA.KEP: a crash that takes it away loses nothing, so a fight that
+// needs nothing else written starts without waiting for the disk. Nothing
+// is copied, and combat's start-up, which deletes GAMEDATA.TMP and
+// CHARACTR.BAK, only takes names away. CHARACTR.BAK comes before its copy:
+// whatever happens next, it is the newest copy there is.
 void prepareCombat(Launcher& launcher) {
   const console::FileStore& files = launcher.files;
   combat::HandOff written = freshHandOff();
@@ -376,9 +389,9 @@ void prepareCombat(Launcher& launcher) {
   std::vector<console::FileStore::Replacement> batch;
   if (!files.holds(combat::kConfigFile, configuration)) batch.push_back({combat::kConfigFile, configuration});
   if (!files.holds(kKeptGameDataFile, gameData)) batch.push_back({kKeptGameDataFile, gameData});
-  batch.push_back({combat::kGameDataFile, gameData, kKeptGameDataFile});
+  batch.push_back({combat::kGameDataFile, gameData, kKeptGameDataFile, false});
   if (!files.holds(combat::kCharacterFile, character)) batch.push_back({combat::kCharacterFile, character});
-  batch.push_back({kKeptCharacterFile, character, combat::kCharacterFile});
+  batch.push_back(keptCopy(character));
   files.replace(batch);
   if (files.exists(kTownFile)) files.remove(kTownFile);
 }

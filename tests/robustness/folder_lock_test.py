@@ -168,7 +168,8 @@ class OnePlayerPerFolder(unittest.TestCase):
 
         self.quit_fight(first, token)
         self.assertEqual(read_items(os.path.join(self.folder, "CHARACTR.BAK"))[:4], ["Holder", "WARRIOR", "1", "777"])
-        self.assertFalse(os.path.exists(os.path.join(self.folder, "CHARACTR.KEP")))
+        self.assertTrue(os.path.samefile(os.path.join(self.folder, "CHARACTR.KEP"),
+                                         os.path.join(self.folder, "CHARACTR.BAK")))
         # Once the first has ended, the folder is free for the next.
         token, _ = self.launch(second)
         self.fight(second)

@@ -128,7 +128,7 @@ class LauncherInTerminal(unittest.TestCase):
             self.assertEqual(saved[0], "Tess")
             kept = read_items(self.path("CHARACTR.BAK"))
             self.assertEqual(kept[:3], ["Tess", "WARRIOR", "1"])
-            self.assertFalse(os.path.exists(self.path("CHARACTR.KEP")))
+            self.assertTrue(os.path.samefile(self.path("CHARACTR.KEP"), self.path("CHARACTR.BAK")))
 
             token = self.start(term, go_on=True)
             screen = term.wait_for(lambda s: in_combat(s), what="the combat screen again")
@@ -192,9 +192,10 @@ class LauncherInTerminal(unittest.TestCase):
             self.assert_ended_cleanly(term, token)
             self.assertEqual(read_items(self.path("OPTIONS.DAT")), ["QUIT"])
             self.assertEqual(read_items(self.path("CHARACTR.BAK"))[:4], ["Keeper", "WARRIOR", "1", "321"])
-            self.assertFalse(os.path.exists(self.path("CHARACTR.KEP")))
-            # In the launcher's own menu.
+            self.assertTrue(os.path.samefile(self.path("CHARACTR.KEP"), self.path("CHARACTR.BAK")))
+            # In the launcher's own menu, with no character.
             os.remove(self.path("CHARACTR.BAK"))
+            os.remove(self.path("CHARACTR.KEP"))
             token = self.start(term)
             term.wait_for("(N) NEW CHARACTER")
             term.press("C-c")

@@ -265,7 +265,8 @@ TEST(Launcher, FromAFreshFolderRunsTheTitleThenCreatesTheCharacterForCombat) {
   EXPECT_EQ(atCombat.at("CHARACTR.KEP"), atCombat.at("CHARACTR.BAK"));
 
   EXPECT_EQ(f.characterIn(), warrior());
-  EXPECT_FALSE(f.folder.has(zuvav::kKeptCharacterFile)) << "the fight ended properly";
+  EXPECT_EQ(f.files.identity(zuvav::kKeptCharacterFile), f.files.identity(combat::kCharacterFile))
+      << "the fight ended properly: the kept copy is a second name of its outcome";
 }
 
 TEST(Launcher, OffersLoadingOnlyWhenThereIsASavedGame) {
@@ -445,6 +446,49 @@ TEST(Launcher, TownRestsKeepsTheRestedCharacterAndLeavesForTheNextFight) {
   EXPECT_EQ(handed.hp, handed.maxHp);
 }
 
+// Whatever ends a fight or changes the character between fights also names
+// the kept copy, so that the next fight only has to give GAMEDATA.TMP a name.
+TEST(Launcher, TheKeptCopyIsReadyBeforeTheNextFightBegins) {
+  struct Case {
+    const char* what;
+    const char* firstEnding;
+    const char* keys;
+    const char* nextStartKeys;  // a second start of the launcher, when not empty
+  };
+  const Case cases[] = {
+      {"through the town, unchanged", "TOWN", "\rL", ""},
+      {"through the town, rested", "TOWN", "\rRL", ""},
+      {"after a quit, at the next start", "QUIT", "\r", "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LauncherFixture f;
+    f.placeCharacter(warrior());
+    std::optional<console::FileStore::Identity> keptBefore;
+    std::optional<console::FileStore::Identity> keptAtTheFight;
+    std::optional<console::FileStore::Identity> characterAtTheFight;
+    f.runner.combatRuns = {combatEnding(c.firstEnding, [](combat::Character& ch) { ch.hp = 10; }),
+                           [&](const console::FileStore& files) {
+                             keptAtTheFight = files.identity(zuvav::kKeptCharacterFile);
+                             characterAtTheFight = files.identity(combat::kCharacterFile);
+                             return combatEnding("QUIT")(files);
+                           }};
+    // Every key wait between the fights: the town's, or the next start's menu.
+    f.screen.onKeyWait([&](const console::Screen&) {
+      if (f.runner.combatCalls() == 1) keptBefore = f.files.identity(zuvav::kKeptCharacterFile);
+    });
+    EXPECT_EQ(f.run(c.keys), 0);
+    if (*c.nextStartKeys != '\0') {
+      EXPECT_EQ(f.run(c.nextStartKeys, Stage::Start), 0);
+    }
+    ASSERT_EQ(f.runner.combatCalls(), 2u);
+    ASSERT_TRUE(keptAtTheFight.has_value());
+    EXPECT_EQ(keptAtTheFight, characterAtTheFight) << "the kept copy is CHARACTR.BAK's second name";
+    EXPECT_EQ(keptAtTheFight, keptBefore) << "the fight's start did not name the kept copy again";
+    EXPECT_EQ(f.characterIn(zuvav::kKeptCharacterFile), f.characterIn());
+  }
+}
+
 TEST(Launcher, QuittingInTownKeepsTheCharacterForTheNextStart) {
   LauncherFixture f;
   f.placeCharacter(warrior());
@@ -568,7 +612,7 @@ TEST(Launcher, HandsTheCharacterToTheRealCombatAndBackThroughTheTown) {
   EXPECT_EQ(f.characterIn(), expected);
   EXPECT_EQ(f.folder.read(combat::kOptionsFile), "\"QUIT\"\r\n");
   EXPECT_FALSE(f.folder.has(combat::kGameDataFile));
-  EXPECT_FALSE(f.folder.has(zuvav::kKeptCharacterFile));
+  EXPECT_EQ(f.files.identity(zuvav::kKeptCharacterFile), f.files.identity(combat::kCharacterFile));
 }
 
 TEST(Launcher, EndsQuietlyWhenNoKeyCanComeAnyMore) {
