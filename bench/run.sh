@@ -13,7 +13,7 @@ source "$here/tools/build_settings.sh"
 generator_for "$build"
 if ! cmake -S "$here" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DGAME_TOOLS=ON \
        >"$build.log" 2>&1 ||
-   ! cmake --build "$build" -j "$jobs" --target combat title zuvav combat_bench bare_curses echo_floor >>"$build.log" 2>&1; then
+   ! cmake --build "$build" -j "$jobs" --target combat title zuvav combat_bench bare_curses bare_launcher echo_floor >>"$build.log" 2>&1; then
   cat "$build.log" >&2
   exit 1
 fi

@@ -659,6 +659,17 @@ def time_title_alone(title, folder):
     return elapsed
 
 
+def time_title_through(bare_launcher, title, folder):
+    """The title started by a program that does nothing else: the least a
+    launcher of its own adds."""
+    session = Session([bare_launcher, title], folder)
+    session.settle_showing(shows_title, "the title")
+    elapsed = session.last_output_at - session.started
+    session.press(" ")
+    session.finish()
+    return elapsed
+
+
 def time_launcher(zuvav, folder):
     """The launcher's start to the title's last byte, and the key that
     starts the fight at its start menu to the combat frame's last byte, in
@@ -679,10 +690,11 @@ def time_launcher(zuvav, folder):
     return to_title, to_fight
 
 
-def measure_hand_off(zuvav, title, combat, pairs):
+def measure_hand_off(zuvav, title, combat, bare_launcher, pairs):
     """In interleaved pairs: the launcher to the title beside the title
-    alone, and the key that starts a fight to its frame beside combat alone."""
-    titles, fights = [], []
+    alone, and the key that starts a fight to its frame beside combat alone;
+    with each pair, the title through the bare launcher beside it alone."""
+    titles, fights, floors = [], [], []
     with tempfile.TemporaryDirectory() as game, tempfile.TemporaryDirectory() as folder:
         write_hand_off(game, max_attack=3000)  # the character the launcher goes on with
         time_launcher(zuvav, game)  # the folder as the launcher leaves it, not counted
@@ -690,9 +702,11 @@ def measure_hand_off(zuvav, title, combat, pairs):
             to_title, to_fight = time_launcher(zuvav, game)
             alone = time_title_alone(title, folder)
             combat_alone = time_to_first_frame(combat, folder)
+            through = time_title_through(bare_launcher, title, folder)
             titles.append((to_title, alone))
             fights.append((to_fight, combat_alone))
-    return titles, fights
+            floors.append((through, alone))
+    return titles, fights, floors
 
 
 # --- instructions and allocations, by valgrind ---
@@ -844,6 +858,7 @@ def main():
     echo = os.path.join(args.build, "bench", "echo_floor")
     zuvav = os.path.join(args.build, "zuvav", "zuvav")
     title = os.path.join(args.build, "title", "title")
+    bare_launcher = os.path.join(args.build, "bench", "bare_launcher")
     valgrind = not args.skip_valgrind and shutil.which("valgrind") is not None and shutil.which("callgrind_control")
     unmeasured = "not measured (" + ("skipped" if args.skip_valgrind else "valgrind is missing") + ")"
     print(f"Measured {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())} on {os.cpu_count()} cores "
@@ -901,7 +916,7 @@ def main():
     print()
 
     print("The launcher's hand-off (interleaved pairs; the screen's last byte)")
-    titles, fights = measure_hand_off(zuvav, title, combat, args.hand_offs)
+    titles, fights, floors = measure_hand_off(zuvav, title, combat, bare_launcher, args.hand_offs)
     for name, pairs_, target, alone in (("launcher start to the title", titles, 1.3, "title alone"),
                                         ("a key at the start menu to the combat frame", fights, 1.3, "combat alone")):
         low, mid, high = spread([a / b for a, b in pairs_])
@@ -909,6 +924,9 @@ def main():
               f"{median([b for _, b in pairs_]) * 1000:6.2f} ms: ratio {low:.2f} / {mid:.2f} / {high:.2f} "
               f"(min / median / max of {len(pairs_)}): {'met' if mid <= target else 'MISSED'} (target <= {target})")
         met = met and mid <= target
+    low, mid, high = spread([a / b for a, b in floors])
+    print(f"{'the title through a launcher that does nothing else':44} {median([a for a, _ in floors]) * 1000:6.2f} ms: "
+          f"ratio {low:.2f} / {mid:.2f} / {high:.2f} beside title alone (the least a launcher of its own adds)")
     print()
 
     print("Start-up: the last byte of combat's first full frame, beside a bare ncurses program's last byte")
