@@ -4,8 +4,10 @@
 #include "item_format.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <optional>
 
 #include "console/files.h"
 #include "console/number_text.h"
@@ -55,6 +57,40 @@ bool isDecimalText(std::string_view token) {
     if (exponentDigits == 0) return false;
   }
   return i == token.size();
+}
+
+// The C locale, whatever the program's own: a file's decimal point is always '.'.
+locale_t cLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  return c;
+}
+
+// Whether the digits before the exponent hold anything but zeros.
+bool hasNonZeroDigit(std::string_view token) {
+  for (const char c : token) {
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') break;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
+}
+
+// The single-precision number nearest the decimal text (ties to even), or
+// nothing where it lies beyond the largest one or is so small that it
+// would read as zero; a value among the smallest numbers, whose precision
+// is less than full, reads as the nearest of them. Takes decimal text only
+// (isDecimalText). The C library's own conversion, exact for any length of
+// text, rather than the C++ one, which would bring the maths library into
+// the programs' start for its rounding-mode calls.
+std::optional<float> decimalValue(std::string_view token) {
+  std::string normal(token);
+  for (char& c : normal) {
+    if (c == 'D' || c == 'd') c = 'E';
+  }
+  char* end = nullptr;
+  const float value = strtof_l(normal.c_str(), &end, cLocale());
+  const bool whole = end == normal.c_str() + normal.size();
+  if (!whole || !std::isfinite(value) || (value == 0 && hasNonZeroDigit(token))) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -116,17 +152,12 @@ float ItemReader::number() {
   if (!isDecimalText(token)) {
     throw console::FatalError("Bad number", file_, itemLabel() + " \"" + printable(token) + "\"");
   }
-  std::string normal(token.starts_with('+') ? token.substr(1) : token);
-  for (char& c : normal) {
-    if (c == 'D' || c == 'd') c = 'E';
-  }
-  float value = 0;
-  const auto [end_ptr, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-  if (error != std::errc() || end_ptr != normal.data() + normal.size() || !std::isfinite(value)) {
+  const std::optional<float> value = decimalValue(token);
+  if (!value) {
     throw console::FatalError("Number out of range", file_, itemLabel() + " \"" + printable(token) + "\"");
   }
   endItem(false);
-  return value;
+  return *value;
 }
 
 void ItemWriter::separate() {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "combat/handoff_files.h"
 #include "combat/item_format.h"
@@ -84,6 +87,73 @@ TEST(ItemFormat, ItemReadingRules) {
   EXPECT_EQ(in.number(), 7);            // a blank ends a number
   EXPECT_EQ(in.number(), 8);
   EXPECT_THROW(in.number(), console::FatalError);
+}
+
+// Every bit of the number read: the nearest single-precision value, ties
+// to even, at the edges of the range and for texts longer than any float
+// needs.
+TEST(ItemFormat, NumbersReadAsTheNearestSinglePrecisionValue) {
+  using Limits = std::numeric_limits<float>;
+  struct Case {
+    const char* text;
+    float value;
+  };
+  const Case cases[] = {
+      {"42", 42.0f},
+      {"+2.5e-01", 0.25f},
+      {"1.5d+2", 150.0f},
+      {"5.", 5.0f},
+      {"-.5D1", -5.0f},
+      {"0.1", 0.1f},
+      {"16777217", 16777216.0f},  // halfway: to the even neighbour
+      {"16777219", 16777220.0f},
+      {"1.000000059604644775390625", 1.0f},  // 1 + 2^-24, halfway
+      {"1.0000000596046447753906250000000000000000000001", std::nextafter(1.0f, 2.0f)},
+      {"0.1000000000000000055511151231257827021181583404541015625", 0.1f},
+      {"00000000000000000000000000000000000000000000000000000012.5", 12.5f},
+      {"123456789012345678901234567890", 123456789012345678901234567890.0f},
+      {"3.4028235e38", Limits::max()},
+      {"-3.4028235677973366E38", -Limits::max()},  // just below halfway to the next power of two
+      {"1.17549435e-38", Limits::min()},
+      {"1e-45", Limits::denorm_min()},  // the smallest, with one bit of precision
+      {"7.0064923216240862e-46", Limits::denorm_min()},  // just over half of it
+      {"0.0000000000000000000000000000000000000000000007006492321624086", Limits::denorm_min()},
+      {"-2.8e-45", -2 * Limits::denorm_min()},
+      {"0e99999999999", 0.0f},
+      {"0.000D-7", 0.0f},
+  };
+  for (const Case& c : cases) {
+    ItemReader in(c.text, "T.DAT");
+    const float read = in.number();
+    unsigned readBits = 0;
+    unsigned expectedBits = 0;
+    std::memcpy(&readBits, &read, sizeof read);
+    std::memcpy(&expectedBits, &c.value, sizeof c.value);
+    EXPECT_EQ(readBits, expectedBits) << c.text << " read as " << read;
+  }
+  ItemReader negativeZero("-0.0", "T.DAT");
+  EXPECT_TRUE(std::signbit(negativeZero.number()));
+}
+
+// Beyond the largest number, and so small that it would read as zero.
+TEST(ItemFormat, NumbersBeyondTheRangeAreRefused) {
+  const char* const texts[] = {
+      "1e39", "-4e40", "3.4028236e38",
+      "340282356779733661637539395458142568448",  // halfway: to the even neighbour, which is infinite
+      "1D99999999999", "1e-46", "-1e-46",
+      "7.006492321624085e-46",  // just under half the smallest
+      "0.00000000000000000000000000000000000000000000000001", "1d-99999999999",
+  };
+  for (const char* text : texts) {
+    ItemReader in(text, "T.DAT");
+    try {
+      in.number();
+      ADD_FAILURE() << "no error for " << text;
+    } catch (const console::FatalError& error) {
+      EXPECT_EQ(std::string(error.what()), "Number out of range: T.DAT, item 1 \"" + std::string(text).substr(0, 20) +
+                                               (std::strlen(text) > 20 ? "...\"" : "\""));
+    }
+  }
 }
 
 TEST(ItemFormat, BadNumbersAndMissingItemsAreFatalAndNamed) {
