@@ -25,13 +25,12 @@
 // as the whole start of a plain program, is left for where curses draws:
 // the notice of a window too small, and every cell of a terminal without
 // UTF-8 or whose entry the painter cannot use (curses knows its line-drawing
-// characters). From then on curses holds the modes and the output, and the
+// characters); the curses library itself is loaded only then
+// (curses_library.h), a start that never needs it pays only for the
+// terminfo library. From then on curses holds the modes and the output, and the
 // session gives the terminal's modes back itself after curses is done, since
 // curses, started late, took the game's modes for the terminal's own.
 #include "terminal_session.h"
-
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
 
 #include <algorithm>
 #include <array>
@@ -48,6 +47,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "curses_library.h"
 #include "signals.h"
 #include "system_calls.h"
 #include "terminfo_format.h"
@@ -62,22 +62,31 @@ constexpr std::array<std::string_view, 2> kTooSmallNotice = {"WINDOW TOO SMALL",
 constexpr int kFallbackRows = 24;
 constexpr int kFallbackColumns = 80;
 
-// The double-line frame in a terminal that cannot show Unicode.
-chtype asciiFallback(char32_t ch) {
-  switch (ch) {
-    case U'\u2550': return ACS_HLINE;
-    case U'\u2551': return ACS_VLINE;
-    case U'\u2554': return ACS_ULCORNER;
-    case U'\u2557': return ACS_URCORNER;
-    case U'\u255A': return ACS_LLCORNER;
-    case U'\u255D': return ACS_LRCORNER;
-    case U'\u2560': return ACS_LTEE;
-    case U'\u2563': return ACS_RTEE;
-    case U'\u2566': return ACS_TTEE;
-    case U'\u2569': return ACS_BTEE;
-    case U'\u256C': return ACS_PLUS;
-    default: return ch < 0x7F ? static_cast<chtype>(ch) : '?';
+// The double-line frame in a terminal that cannot show Unicode: curses'
+// line-drawing characters, by the letters of ACS_HLINE, ACS_VLINE, ...
+struct LineDrawing {
+  char32_t frame;
+  char letter;
+};
+constexpr std::array<LineDrawing, 11> kLineDrawings = {{
+    {U'\u2550', 'q'},  // ACS_HLINE
+    {U'\u2551', 'x'},  // ACS_VLINE
+    {U'\u2554', 'l'},  // ACS_ULCORNER
+    {U'\u2557', 'k'},  // ACS_URCORNER
+    {U'\u255A', 'm'},  // ACS_LLCORNER
+    {U'\u255D', 'j'},  // ACS_LRCORNER
+    {U'\u2560', 't'},  // ACS_LTEE
+    {U'\u2563', 'u'},  // ACS_RTEE
+    {U'\u2566', 'w'},  // ACS_TTEE
+    {U'\u2569', 'v'},  // ACS_BTEE
+    {U'\u256C', 'n'},  // ACS_PLUS
+}};
+
+chtype asciiFallback(const CursesLibrary& curses, char32_t ch) {
+  for (const LineDrawing& drawing : kLineDrawings) {
+    if (drawing.frame == ch) return curses.lineDrawing(drawing.letter);
   }
+  return ch < 0x7F ? static_cast<chtype>(ch) : '?';
 }
 
 bool isString(const char* value) { return value != nullptr && value != reinterpret_cast<const char*>(-1); }
@@ -235,10 +244,11 @@ void TerminalSession::takeScreen() {
     // Back after another program had the terminal (the launcher runs the
     // game's programs in turn): the refresh brings back the modes and the
     // alternate screen, blank (curses' own window may still hold an old notice).
-    erase();
-    clearok(stdscr, TRUE);
-    refresh();
-    savedCursor_ = curs_set(0);
+    const CursesLibrary& curses = *cursesLibrary_;
+    curses.werase(curses.screen());
+    curses.clearok(curses.screen(), TRUE);
+    curses.wrefresh(curses.screen());
+    savedCursor_ = curses.curs_set(0);
   } else {
     enterOwnModes();
   }
@@ -281,34 +291,49 @@ void TerminalSession::start() {
     }
     sendOwnScreen();
   } else {
-    startCurses();
+    try {
+      startCurses();
+    } catch (...) {
+      restoreShellModes();  // the session never held the terminal: nothing else to give back
+      throw;
+    }
+  }
+}
+
+void TerminalSession::loadCurses() {
+  try {
+    cursesLibrary_ = &cursesLibrary();
+  } catch (const CursesLibraryMissing& missing) {
+    throw TerminalRefused(missing.what());
   }
 }
 
 void TerminalSession::startCurses() {
+  loadCurses();
+  const CursesLibrary& curses = *cursesLibrary_;
   // newterm, unlike initscr, reports a terminal it cannot open instead of ending the program.
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
+  if (curses.newterm(nullptr, stdout, stdin) == nullptr) {
     throw TerminalRefused("TERM=" + printableTerm(checked.term) + ": the terminal cannot be opened");
   }
   curses_ = true;
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  typeahead(-1);
-  savedCursor_ = curs_set(0);
-  if (settings_.showColors && has_colors()) {
-    start_color();
-    terminalColors_ = COLORS;
+  curses.cbreak();
+  curses.noecho();
+  curses.nonl();
+  curses.intrflush(curses.screen(), FALSE);
+  curses.typeahead(-1);
+  savedCursor_ = curses.curs_set(0);
+  if (settings_.showColors && curses.has_colors()) {
+    curses.start_color();
+    terminalColors_ = *curses.colorCount;
     for (short color = 0; color < 16; ++color) {
       const auto foreground = static_cast<short>(terminalColorOf(color, terminalColors_, true).number);
-      init_pair(static_cast<short>(color + 1), foreground, COLOR_BLACK);
+      curses.init_pair(static_cast<short>(color + 1), foreground, COLOR_BLACK);
     }
   }
-  leaveok(stdscr, TRUE);
+  curses.leaveok(curses.screen(), TRUE);
   // The size the session follows, which the signal of a change may have
   // moved since curses' own look.
-  if (rows_ != LINES || columns_ != COLS) resizeterm(rows_, columns_);
+  if (rows_ != *curses.lineCount || columns_ != *curses.columnCount) curses.resizeterm(rows_, columns_);
 }
 
 // The scroll region of the whole terminal as it is now.
@@ -386,12 +411,13 @@ TerminalSession::TerminalSize TerminalSession::takeSize() {
 bool TerminalSession::tooSmall() const { return rows_ < kNeededRows || columns_ < kNeededColumns; }
 
 void TerminalSession::showTooSmall() {
-  erase();
-  for (int line = 0; line < static_cast<int>(kTooSmallNotice.size()) && line < LINES; ++line) {
+  const CursesLibrary& curses = *cursesLibrary_;
+  curses.werase(curses.screen());
+  for (int line = 0; line < static_cast<int>(kTooSmallNotice.size()) && line < *curses.lineCount; ++line) {
     const std::string_view text = kTooSmallNotice[static_cast<std::size_t>(line)];
-    mvaddnstr(line, 0, text.data(), std::min(static_cast<int>(text.size()), COLS));
+    curses.addText(line, 0, text.data(), std::min(static_cast<int>(text.size()), *curses.columnCount));
   }
-  refresh();
+  curses.wrefresh(curses.screen());
   noticeShown_ = true;
   if (painter_) painter_->forget();
   cursesShown_.forget();
@@ -409,14 +435,14 @@ bool TerminalSession::askSize() {
 // The signal only says the size changed.
 void TerminalSession::followSize() {
   if (!active_) return;
-  if (askSize() && curses_) resizeterm(rows_, columns_);
+  if (askSize() && curses_) cursesLibrary_->resizeterm(rows_, columns_);
 }
 
 void TerminalSession::repaint(const Screen& screen) {
   if (!active_) return;
   if (painter_) painter_->forget();
   cursesShown_.forget();
-  if (curses_) clearok(curscr, TRUE);
+  if (curses_) cursesLibrary_->clearok(*cursesLibrary_->currentScreen, TRUE);
   // The whole terminal as the scroll region again: curses, started at a
   // size since changed, set its own, and a terminal need not reset it when
   // it is resized; a line feed inside a smaller region would scroll it.
@@ -433,7 +459,7 @@ void TerminalSession::present(const Screen& screen) {
   }
   if (noticeShown_) {
     noticeShown_ = false;
-    erase();
+    cursesLibrary_->werase(cursesLibrary_->screen());
   }
   if (painter_) {
     send(painter_->update(screen, rows_, columns_));
@@ -450,18 +476,22 @@ void TerminalSession::present(const Screen& screen) {
 // saved for the shell).
 void TerminalSession::handBackToCurses() {
   if (!curses_) {
+    // Loaded while the game still holds its own screen, so that a library
+    // that cannot be loaded ends the program with the terminal given back once.
+    loadCurses();
     leaveOwnScreen();
     startCurses();
     return;
   }
   if (!painter_) return;
   send(painter_->handOver());
-  clearok(curscr, TRUE);
+  cursesLibrary_->clearok(*cursesLibrary_->currentScreen, TRUE);
 }
 
 // The cells through curses: it diffs and draws them itself.
 void TerminalSession::paintThroughCurses(const Screen& screen) {
-  const int rows = std::min(screen.rows(), LINES);
+  const CursesLibrary& curses = *cursesLibrary_;
+  const int rows = std::min(screen.rows(), *curses.lineCount);
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {
       const Cell& cell = screen.at(row, column);
@@ -473,15 +503,15 @@ void TerminalSession::paintThroughCurses(const Screen& screen) {
       if (utf8_ || cell.ch < 0x7F) {
         wchar_t text[2] = {static_cast<wchar_t>(cell.ch < 0x20 ? U'?' : cell.ch), L'\0'};
         cchar_t wide;
-        setcchar(&wide, text, attributes, static_cast<short>(terminalColors_ > 0 ? color + 1 : 0), nullptr);
-        mvadd_wch(row - 1, column - 1, &wide);
+        curses.setcchar(&wide, text, attributes, static_cast<short>(terminalColors_ > 0 ? color + 1 : 0), nullptr);
+        curses.addWide(row - 1, column - 1, &wide);
       } else {
-        mvaddch(row - 1, column - 1, asciiFallback(cell.ch) | attributes);
+        curses.addCharacter(row - 1, column - 1, asciiFallback(curses, cell.ch) | attributes);
       }
     }
   }
   cursesShown_.settle();
-  refresh();
+  curses.wrefresh(curses.screen());
 }
 
 // Bracketed paste off, the cursor shown, the screen and the modes from
@@ -489,8 +519,8 @@ void TerminalSession::paintThroughCurses(const Screen& screen) {
 void TerminalSession::giveBack() {
   send(paste_.off);
   if (curses_) {
-    if (savedCursor_ != ERR) curs_set(savedCursor_);
-    endwin();
+    if (savedCursor_ != ERR) cursesLibrary_->curs_set(savedCursor_);
+    cursesLibrary_->endwin();
     restoreShellModes();
   } else {
     leaveOwnModes();
@@ -507,8 +537,8 @@ void TerminalSession::suspend(const Screen& screen) {
   signals::suspendProcess();
   if (!wasActive) return;
   if (curses_) {
-    refresh();  // back into the game's modes
-    curs_set(0);
+    cursesLibrary_->wrefresh(cursesLibrary_->screen());  // back into the game's modes
+    cursesLibrary_->curs_set(0);
     send(paste_.on);  // entering its own modes sends it with the rest
   } else {
     enterOwnModes();

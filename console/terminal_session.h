@@ -4,8 +4,9 @@
 // session writes it. The session reads the terminal's terminfo entry once
 // and sets the modes itself; curses is started only where it is needed: to
 // draw the notice of a window too small, and to draw the whole game on a
-// terminal the painter cannot paint (no UTF-8). Only this file's .cpp
-// includes the curses headers; everything else sees a Backend.
+// terminal the painter cannot paint (no UTF-8), and only then is the curses
+// library loaded (curses_library.h). Only this file's .cpp includes the
+// curses headers; everything else sees a Backend.
 #pragma once
 
 #include <memory>
@@ -23,6 +24,8 @@
 #include "terminal_strings.h"
 
 namespace console {
+
+struct CursesLibrary;
 
 // Why the game cannot run on the terminal that TERM names, or nothing when
 // it can: TERM unset or empty, a type this system does not know, or a
@@ -80,6 +83,9 @@ class TerminalSession final : public Backend {
   };
 
   void start();
+  // The curses library, loaded the first time it is needed; one that
+  // cannot be loaded refuses the terminal, naming it.
+  void loadCurses();
   // Curses takes over the terminal's modes and output for good: at the
   // start for a terminal the painter cannot paint, later for the notice.
   void startCurses();
@@ -110,6 +116,7 @@ class TerminalSession final : public Backend {
   bool initialized_ = false;
   bool active_ = false;
   bool curses_ = false;  // curses holds the modes and the output
+  const CursesLibrary* cursesLibrary_ = nullptr;  // loaded once curses is needed
   bool utf8_ = true;
   bool noticeShown_ = false;
   int savedCursor_ = 1;

@@ -48,8 +48,9 @@ class Package(unittest.TestCase):
                                       text=True).stdout.strip()
         self.assertEqual(field(package, "Architecture"), architecture)
         self.assertTrue(field(package, "Description").startswith("role-playing game"))
-        # What dpkg-shlibdeps found in the binaries, each with the version
-        # it needs; the C++ runtime is linked in, so it is not among them.
+        # What dpkg-shlibdeps found in the binaries and curses, which they
+        # load only when they need it, each with the version it needs; the
+        # C++ runtime is linked in, so it is not among them.
         depends = [d.strip() for d in field(package, "Depends").split(",")]
         names = {re.match(r"[a-z0-9.+-]+", d).group(0) for d in depends}
         self.assertLessEqual({"libc6", "libncursesw6"}, names, depends)

@@ -527,6 +527,70 @@ class JobControl(unittest.TestCase):
             self.assertFalse(term.alternate_screen())
 
 
+class CursesLibrary(InAGameFolder, unittest.TestCase):
+    """Curses is loaded only where it draws: the notice of a window too
+    small and a terminal without UTF-8. A curses library that cannot be
+    loaded then (here a file of that name that is no library, found first
+    on LD_LIBRARY_PATH) ends the program naming it, with the terminal given
+    back; a game that never needs curses does not notice it."""
+
+    LIBRARY = "libncursesw.so.6"
+
+    def setUp(self):
+        super().setUp()
+        lay_files(self.folder, VORNAL1_CFG=configuration(), GAMEDATA_TMP=game_data(), CHARACTR_BAK=character())
+        self.broken = tempfile.mkdtemp(prefix="vornal-curses-")
+        self.addCleanup(shutil.rmtree, self.broken, ignore_errors=True)
+        open(os.path.join(self.broken, self.LIBRARY), "w").close()
+
+    def expect_library_named(self, term, run):
+        self.expect_terminal_restored(term, run, 1)
+        text = " ".join(term.screen().text().split())
+        self.assertIn(f"The curses library {self.LIBRARY} cannot be loaded", text)
+        self.assertIsNone(read(self.folder, "OPTIONS.DAT"))
+
+    def test_a_window_too_small_from_the_start_ends_naming_the_library(self):
+        with TmuxSession(width=60, cwd=self.folder) as term:
+            run, _ = term.start("env", f"LD_LIBRARY_PATH={self.broken}", COMBAT, "/KV_COMBAT")
+            self.expect_library_named(term, run)
+
+    def test_a_window_made_too_small_ends_naming_the_library(self):
+        with TmuxSession(cwd=self.folder) as term:
+            run, _ = term.start("env", f"LD_LIBRARY_PATH={self.broken}", COMBAT, "/KV_COMBAT")
+            term.wait_for(MENU)
+            term.resize(60, 24)
+            self.expect_library_named(term, run)
+
+    def test_a_terminal_without_utf8_ends_naming_the_library(self):
+        with TmuxSession(cwd=self.folder, lang="C") as term:
+            run, _ = term.start("env", f"LD_LIBRARY_PATH={self.broken}", TITLE, "/KV_TITLE")
+            self.expect_library_named(term, run)
+
+    def test_a_game_that_never_needs_curses_plays_without_it(self):
+        with TmuxSession(cwd=self.folder) as term:
+            run, _ = term.start("env", f"LD_LIBRARY_PATH={self.broken}", COMBAT, "/KV_COMBAT")
+            term.wait_for(MENU)
+            term.wait_for("PRESS ANY KEY")
+            term.type(" ")
+            term.wait_for(lambda s: "PRESS ANY KEY" not in s.text(), what="the command loop")
+            term.type("q")
+            self.expect_terminal_restored(term, run, 0)
+            self.assertEqual(read(self.folder, "OPTIONS.DAT"), '"QUIT"\r\n')
+
+    def test_a_terminal_without_utf8_draws_the_frame_in_curses_line_drawing(self):
+        with TmuxSession(cwd=self.folder, lang="C") as term:
+            run, _ = term.start(COMBAT, "/KV_COMBAT")
+            screen = term.wait_for(MENU)
+            # The frame in the line-drawing set, which tmux's capture shows as a
+            # shift-out and the set's letters: l the top-left corner, q the line.
+            self.assertEqual(screen.text_at(1, 5, 6), "\x0elqqqq")
+            term.wait_for("PRESS ANY KEY")
+            term.type(" ")
+            term.wait_for(lambda s: "PRESS ANY KEY" not in s.text(), what="the command loop")
+            term.type("q")
+            self.expect_terminal_restored(term, run, 0)
+
+
 class UnusableTerminal(InAGameFolder, unittest.TestCase):
     """A terminal that cannot place the cursor (or no terminal type at all)
     is refused by every program, naming TERM, before any file is touched."""
