@@ -543,6 +543,11 @@ class CursesLibrary(InAGameFolder, unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.broken, ignore_errors=True)
         open(os.path.join(self.broken, self.LIBRARY), "w").close()
 
+    def start_without_curses(self, term, program, token):
+        """The program with the broken library first on its search path."""
+        run, _ = term.start("env", f"LD_LIBRARY_PATH={self.broken}", program, token)
+        return run
+
     def expect_library_named(self, term, run):
         self.expect_terminal_restored(term, run, 1)
         text = " ".join(term.screen().text().split())
@@ -551,24 +556,24 @@ class CursesLibrary(InAGameFolder, unittest.TestCase):
 
     def test_a_window_too_small_from_the_start_ends_naming_the_library(self):
         with TmuxSession(width=60, cwd=self.folder) as term:
-            run, _ = term.start("env", f"LD_LIBRARY_PATH={self.broken}", COMBAT, "/KV_COMBAT")
+            run = self.start_without_curses(term, COMBAT, "/KV_COMBAT")
             self.expect_library_named(term, run)
 
     def test_a_window_made_too_small_ends_naming_the_library(self):
         with TmuxSession(cwd=self.folder) as term:
-            run, _ = term.start("env", f"LD_LIBRARY_PATH={self.broken}", COMBAT, "/KV_COMBAT")
+            run = self.start_without_curses(term, COMBAT, "/KV_COMBAT")
             term.wait_for(MENU)
             term.resize(60, 24)
             self.expect_library_named(term, run)
 
     def test_a_terminal_without_utf8_ends_naming_the_library(self):
         with TmuxSession(cwd=self.folder, lang="C") as term:
-            run, _ = term.start("env", f"LD_LIBRARY_PATH={self.broken}", TITLE, "/KV_TITLE")
+            run = self.start_without_curses(term, TITLE, "/KV_TITLE")
             self.expect_library_named(term, run)
 
     def test_a_game_that_never_needs_curses_plays_without_it(self):
         with TmuxSession(cwd=self.folder) as term:
-            run, _ = term.start("env", f"LD_LIBRARY_PATH={self.broken}", COMBAT, "/KV_COMBAT")
+            run = self.start_without_curses(term, COMBAT, "/KV_COMBAT")
             term.wait_for(MENU)
             term.wait_for("PRESS ANY KEY")
             term.type(" ")
