@@ -48,6 +48,11 @@ class PlayNamesWhatIsMissing(unittest.TestCase):
             f.write("#!/bin/sh\nexit 3\n")
         os.chmod(failing_cmake, 0o755)
         everything = {"g++": COMPILER, "cmake": CMAKE, "make": MAKE}
+        # A compiler that finds headers but no libraries to link.
+        no_libraries = os.path.join(os.path.dirname(failing_cmake), "g++")
+        with open(no_libraries, "w") as f:
+            f.write(f'#!/bin/sh\ncase "$*" in *-print-file-name=*) echo libtinfo.so; exit 0;; esac\nexec {COMPILER} "$@"\n')
+        os.chmod(no_libraries, 0o755)
         cases = [
             ("nothing but the shell", {}, {}, ["g++", "cmake", "make"]),
             ("no C++ compiler", {"cmake": CMAKE, "make": MAKE}, {}, ["g++"]),
@@ -55,6 +60,8 @@ class PlayNamesWhatIsMissing(unittest.TestCase):
             ("no cmake", {"g++": COMPILER, "make": MAKE}, {}, ["cmake"]),
             ("no make and no ninja", {"g++": COMPILER, "cmake": CMAKE}, {}, ["make"]),
             ("no ncursesw headers on the compiler's path", everything, {"CXXFLAGS": "-nostdinc"},
+             ["libncurses-dev"]),
+            ("no terminfo library within the compiler's reach", {**everything, "g++": no_libraries}, {},
              ["libncurses-dev"]),
             ("no cmake and no ncursesw headers", {"g++": COMPILER, "make": MAKE}, {"CXXFLAGS": "-nostdinc"},
              ["cmake", "libncurses-dev"]),
