@@ -99,13 +99,6 @@ std::filesystem::path temporaryFor(const std::filesystem::path& folder, std::str
 // only when it is in the way, which it almost never is.
 void removeLeftover(const std::filesystem::path& temporary) { ::unlink(temporary.c_str()); }
 
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-  struct stat first {};
-  struct stat second {};
-  return ::lstat(a.c_str(), &first) == 0 && ::lstat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
 // `temporary` made a second name of the regular file `source`. A file the
 // game replaced is on the disk since; one written otherwise, whose content
 // may still be in memory only, is written out first, and the folder's
@@ -131,7 +124,10 @@ bool linkTemporary(const std::filesystem::path& source, const std::filesystem::p
 
 int FileStore::replaceOne(const Replacement& file) const {
   const std::filesystem::path target = path(file.name);
-  if (!file.sameAs.empty() && sameFile(path(file.sameAs), target)) return kAlreadySo;
+  if (!file.sameAs.empty()) {
+    const std::optional<Identity> source = identity(file.sameAs);
+    if (source && source == identity(file.name)) return kAlreadySo;
+  }
   const std::filesystem::path temporary = temporaryFor(folder_, file.name);
   const bool linked = !file.sameAs.empty() && linkTemporary(path(file.sameAs), temporary);
   FileDescriptor fd;

@@ -60,9 +60,9 @@ class FileStore {
   // Replaces the files in the order given, each as above (its new content
   // on the disk before its rename, so every file is old or new, never half),
   // with one flush of the folder after the last rename (when any of them
-  // must last). The first failure
-  // stops the batch with FatalError naming its file: the files before it are
-  // replaced, it and those after it stay as they were.
+  // must last). The first failure stops the batch with FatalError naming
+  // its file: the files before it are replaced, it and those after it stay
+  // as they were.
   void replace(std::span<const Replacement> files) const;
   void replace(std::initializer_list<Replacement> files) const { replace(std::span(files.begin(), files.size())); }
   // Whether the file holds exactly `content`; false when it is missing or

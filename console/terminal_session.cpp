@@ -34,8 +34,8 @@
 
 #include <algorithm>
 #include <array>
-#include <clocale>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

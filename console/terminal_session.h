@@ -5,16 +5,16 @@
 // and sets the modes itself; curses is started only where it is needed: to
 // draw the notice of a window too small, and to draw the whole game on a
 // terminal the painter cannot paint (no UTF-8), and only then is the curses
-// library loaded (curses_library.h). Only this file's .cpp includes the
-// curses headers; everything else sees a Backend.
+// library loaded (curses_library.h). Only this file's .cpp and the curses
+// library include the curses headers; everything else sees a Backend.
 #pragma once
 
 #include <memory>
 #include <optional>
-#include <termios.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <termios.h>
 
 #include "backend.h"
 #include "painter.h"

@@ -1,8 +1,9 @@
 // What the launcher finds in the game folder when it starts, and the files
-// it keeps there of its own beside the hand-off files of combat: the copy of
-// the character taken before each fight (CHARACTR.KEP), the game's texts
-// for combat kept from fight to fight (GAMEDATA.KEP) and the mark of a
-// character that waits in the town (TOWN.DAT).
+// it keeps there of its own beside the hand-off files of combat: a second
+// name of the character, made with every write between fights, which
+// stands in for CHARACTR.BAK while combat runs (CHARACTR.KEP); the game's
+// texts for combat kept from fight to fight (GAMEDATA.KEP); and the mark of
+// a character that waits in the town (TOWN.DAT).
 #pragma once
 
 #include <ctime>
