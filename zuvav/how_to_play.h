@@ -2,7 +2,7 @@
 // their costs and effects, running away, the town, training, the shop, death
 // and the save. The spells, the classes, the training rule and the shop's
 // weapons are read from the game's own tables, so the help says what the
-// game does. The README's "How to play" section holds the same lines.
+// game does. docs/how-to-play.md holds the same lines.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 """Playing over ssh: a private OpenSSH server on a loopback port, set up as
-the README's Hosting section says, with `zuvav-serve ssh` as the shared
+serve/README.md's "Over ssh" says, with `zuvav-serve ssh` as the shared
 account's ForceCommand. A player signs in on the terminal with the account
 made on the web page (a wrong password is refused first), plays a fight,
 saves and quits; a command asked for by the client is never run; a closed

@@ -1,6 +1,5 @@
 // HOW TO PLAY: its text against the game's own tables and screens, its
-// pages, its keys, and the README's "How to play" section, which must hold
-// the same lines.
+// pages, its keys, and docs/how-to-play.md, which must hold the same lines.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -170,16 +169,16 @@ TEST(HowToPlay, AnyKeyTurnsThePageAndEscGoesBack) {
   }
 }
 
-// The README's "How to play" holds the help's lines in a block of their own.
-TEST(HowToPlay, IsTheSameTextAsTheReadmesSection) {
-  std::ifstream readme(README_PATH);
-  ASSERT_TRUE(readme) << README_PATH;
+// docs/how-to-play.md holds the help's lines in a block of their own.
+TEST(HowToPlay, IsTheSameTextAsTheDocument) {
+  std::ifstream readme(HOW_TO_PLAY_DOC);
+  ASSERT_TRUE(readme) << HOW_TO_PLAY_DOC;
   std::string line;
   bool inSection = false;
   bool inBlock = false;
   Lines block;
   while (std::getline(readme, line)) {
-    if (line.starts_with("## ")) inSection = line == "## How to play";
+    if (line.starts_with("# ")) inSection = line == "# How to play";
     if (!inSection) continue;
     if (line == "```") {
       if (inBlock) break;
@@ -192,7 +191,7 @@ TEST(HowToPlay, IsTheSameTextAsTheReadmesSection) {
   for (const std::string& help : zuvav::howToPlayLines()) expected += help + "\n";
   std::string found;
   for (const std::string& readmeLine : block) found += readmeLine + "\n";
-  EXPECT_EQ(found, expected) << "the README's How to play must read, between ``` lines:\n" << expected;
+  EXPECT_EQ(found, expected) << "docs/how-to-play.md must read, between ``` lines:\n" << expected;
 }
 
 }  // namespace
