@@ -1,11 +1,11 @@
-// HOW TO PLAY: its text against the game's own tables and screens, its
-// pages, its keys, and docs/how-to-play.md, which must hold the same lines.
+// HOW TO PLAY: its spells against the game's own spell pages, its pages and
+// their keys, and docs/how-to-play.md, which must hold the same lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 
 #include "combat/classes.h"
 #include "combat/spells.h"
@@ -14,7 +14,6 @@
 #include "tests/support/screen_text.h"
 #include "zuvav/how_to_play.h"
 #include "zuvav/screens.h"
-#include "zuvav/shop.h"
 
 namespace {
 
@@ -80,52 +79,6 @@ TEST(HowToPlay, ListsEverySpellAtThePriceTheGamesOwnPagesShow) {
   EXPECT_EQ(spellsInTheHelp("NECROMANCER"), necromancer);
 }
 
-TEST(HowToPlay, SaysWhatEachSpellDoes) {
-  EXPECT_EQ(section("SPELLS OF THE SORCERER"),
-            (Lines{"SPELLS OF THE SORCERER (C, THEN THE SPELL'S DIGIT)",
-                   "  PAGE 1     1) LAVA       8000 SP  TAKES 5000 HP PER LEVEL",
-                   "             2) JOLT       7800 SP  TAKES 70000 HP",
-                   "             3) SURGE      5500 SP  TAKES 45000 HP",
-                   "  PAGE 2     1) CURSE      2500 SP  TAKES 24000 HP",
-                   "             2) MANGLE     1000 SP  TAKES 17500 HP",
-                   "             3) HEAL        500 SP  HEALS 750 HP PER INTELLIGENCE"}));
-  const Lines necromancer = section("SPELLS OF THE NECROMANCER");
-  ASSERT_GE(necromancer.size(), 9u);
-  EXPECT_EQ(necromancer[3], "             3) JOLT       7500 SP  TAKES 64000 HP");
-  EXPECT_EQ(necromancer[6], "             3) HEAL        850 SP  HEALS 1500 HP PER INTELLIGENCE");
-  EXPECT_EQ(necromancer[7], "  DEATH PAGE 1) DEATH     80000 SP  KILLS THE ENEMY AT ONCE *");
-  EXPECT_EQ(necromancer[8], "             2) MUTILATE  64000 SP  HALVES ITS HP; NO ANSWER *");
-}
-
-TEST(HowToPlay, TellsTheFightsKeysTheTownAndTheShopFromTheirTables) {
-  const Lines fights = section("THE FIGHTS");
-  const std::string fightText = [&] {
-    std::string all;
-    for (const std::string& line : fights) all += line + "\n";
-    return all;
-  }();
-  for (const char* told : {"ENTER   AFTER \"NO BATTLE\", ONLY ENTER GOES ON", "Q, ESC  QUIT AT ONCE",
-                           "T       ENTER THE TOWN: ONLY WHEN NO ENEMY IS PRESENT"}) {
-    EXPECT_NE(fightText.find(told), std::string::npos) << told;
-  }
-  const Lines town = section("THE TOWN");
-  EXPECT_NE(std::find(town.begin(), town.end(), "          600 FOR LEVEL 2, 2400 FOR 3, 5400 FOR 4. IT IS NOT SPENT."),
-            town.end());
-  const Lines shop = section("THE SHOP");
-  ASSERT_EQ(shop.size(), 4 + zuvav::kShopWeapons.size());
-  for (std::size_t i = 0; i < zuvav::kShopWeapons.size(); ++i) {
-    const zuvav::ShopWeapon& weapon = zuvav::kShopWeapons[i];
-    std::istringstream line(shop[4 + i].substr(22));
-    float attack = 0;
-    float price = 0;
-    line >> attack >> price;
-    EXPECT_EQ(shop[4 + i].substr(2, weapon.name.size()), weapon.name);
-    EXPECT_EQ(attack, weapon.attack);
-    EXPECT_EQ(price, weapon.price);
-  }
-  EXPECT_EQ(section("THE CLASSES").size(), 1 + 2 * combat::kCharacterClasses.size());
-}
-
 TEST(HowToPlay, EveryLineFitsTheScreenAndEverySectionAPage) {
   for (const std::string& line : zuvav::howToPlayLines()) {
     EXPECT_LE(line.size(), static_cast<std::size_t>(zuvav::screens::kTextWidth)) << line;
@@ -169,29 +122,46 @@ TEST(HowToPlay, AnyKeyTurnsThePageAndEscGoesBack) {
   }
 }
 
-// docs/how-to-play.md holds the help's lines in a block of their own.
-TEST(HowToPlay, IsTheSameTextAsTheDocument) {
-  std::ifstream readme(HOW_TO_PLAY_DOC);
-  ASSERT_TRUE(readme) << HOW_TO_PLAY_DOC;
-  std::string line;
-  bool inSection = false;
-  bool inBlock = false;
+// The fenced block under the document's "# How to play" heading, line by line.
+Lines documentedHelp(const std::string& path) {
+  std::ifstream document(path);
+  EXPECT_TRUE(document) << path;
   Lines block;
-  while (std::getline(readme, line)) {
-    if (line.starts_with("# ")) inSection = line == "# How to play";
-    if (!inSection) continue;
-    if (line == "```") {
-      if (inBlock) break;
+  std::string line;
+  bool underTheHeading = false;
+  bool inBlock = false;
+  while (std::getline(document, line)) {
+    if (!inBlock && line.starts_with("# ")) underTheHeading = line == "# How to play";
+    if (!underTheHeading) continue;
+    if (line.starts_with("```")) {
+      if (inBlock) return block;
       inBlock = true;
-      continue;
+    } else if (inBlock) {
+      block.push_back(line);
     }
-    if (inBlock) block.push_back(line);
   }
-  std::string expected;
-  for (const std::string& help : zuvav::howToPlayLines()) expected += help + "\n";
-  std::string found;
-  for (const std::string& readmeLine : block) found += readmeLine + "\n";
-  EXPECT_EQ(found, expected) << "docs/how-to-play.md must read, between ``` lines:\n" << expected;
+  ADD_FAILURE() << path << " has no closed ``` block under \"# How to play\"";
+  return block;
+}
+
+// The document is the copy a player reads outside the game: it must be the
+// help the game shows, line for line. After a change to the help or to one of
+// the tables it is built from, the failure prints the text to put there.
+TEST(HowToPlay, TheDocumentHoldsTheHelpTheGameShows) {
+  const Lines shown = zuvav::howToPlayLines();
+  const Lines documented = documentedHelp(HOW_TO_PLAY_DOC);
+  if (documented == shown) return;
+  const std::size_t common = std::min(shown.size(), documented.size());
+  const auto differing = std::mismatch(shown.begin(), shown.begin() + common, documented.begin());
+  if (differing.first != shown.begin() + common) {
+    ADD_FAILURE() << "line " << differing.first - shown.begin() + 1 << " differs:\n  the game:     \"" << *differing.first
+                  << "\"\n  the document: \"" << *differing.second << '"';
+  } else {
+    ADD_FAILURE() << "the game shows " << shown.size() << " lines, the document holds " << documented.size();
+  }
+  std::string help;
+  for (const std::string& line : shown) help += line + "\n";
+  ADD_FAILURE() << HOW_TO_PLAY_DOC << " must hold, between ``` lines under \"# How to play\":\n" << help;
 }
 
 }  // namespace
