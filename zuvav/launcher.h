@@ -1,27 +1,20 @@
 // The launcher's road: the title, then the start menu (continue with the
 // character in the folder, load the saved game, make a new character, the
 // help, the hall of fame), then fights and the town in turn until the
-// player quits. Each stage returns the next, like the steps of combat.
-//
-// Keeping the character safe: CHARACTR.BAK is only ever replaced whole, and
-// only by something at least as good (the character after a fight, a rest,
-// a training or a purchase; a new or loaded one only where the old is dead,
-// absent, or given up by the player's own confirmation). Before each fight
-// the character also goes to CHARACTR.KEP, because combat deletes
-// CHARACTR.BAK when it starts: if combat is cut off before it writes the
-// character back, the next start takes the kept copy, or offers the save
-// made during that fight when there is one. The kept copy is removed once a
-// fight has ended properly. A write of the launcher's own that fails is
-// shown with its reason, and the player goes on from the screen before it.
+// player quits. Like the steps of combat, each stage runs and hands over to
+// the next: a stage is a value holding what it needs, and running it
+// returns the next stage with its data. What every stage works with for the
+// whole run (the terminal, the folder, the programs, the clock) is the
+// Launcher. Which files are written when is told in character_keeping.h.
 #pragma once
 
 #include <ctime>
 #include <functional>
 #include <string>
-#include <string_view>
+#include <variant>
 #include <vector>
 
-#include "combat/game_state.h"
+#include "character_keeping.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "game_folder.h"
@@ -30,49 +23,83 @@
 
 namespace zuvav {
 
-enum class Stage { Title, Start, Recovery, Menu, NewCharacter, Combat, Town, End };
-
 struct Launcher {
-  Launcher(console::Console& consoleRef, const console::FileStore& fileStore, ProgramRunner& programs,
-           std::function<int()> rows)
-      : console(consoleRef), files(fileStore), runner(programs), terminalRows(std::move(rows)) {}
-
   console::Console& console;
   const console::FileStore& files;
   ProgramRunner& runner;
   std::function<int()> terminalRows;  // of the real terminal, asked before each fight
   std::function<std::time_t()> clock = [] { return std::time(nullptr); };  // dates the hall of fame
-
-  combat::Character character;
-  combat::HandOff handOff;
-  Found found = Found::Nothing;  // what `character` is
-  bool inTown = false;           // the character waits in the town
-  std::string recoveredAs;       // how a recovered character came back
-  SavedGame save;
-  bool replacing = false;        // a new character is being made in place of a living one
-  Stage afterFailedStart = Stage::Menu;  // where a fight that could not begin goes back to
-  std::vector<screens::Line> menuNotice;  // what the menu says besides the folder's state
-  std::string report;            // told on the standard error once the terminal is back
-  int exitStatus = 0;
-
-  bool hasLivingCharacter() const { return found == Found::Character || found == Found::Recovered; }
 };
 
-// "1" (80 by 30) for a terminal of 30 rows or more, else "2" (80 by 25).
-std::string videoChoiceFor(int rows);
+namespace stages {
 
-// Writes what combat reads: VORNAL1.CFG, GAMEDATA.TMP and CHARACTR.BAK,
-// then the kept copy, in one batch; a file that already holds its content is
-// not written again, and GAMEDATA.TMP and the kept copy are second names of
-// GAMEDATA.KEP and CHARACTR.BAK. Removes the town's mark. An OPTIONS.DAT left from
-// before stays: combat replaces it at every exit, and the fight takes only
-// a new one as its own. Throws console::FatalError when a file cannot be
-// written.
-void prepareCombat(Launcher& launcher);
+// The title program.
+struct Title {};
+// What the folder holds, after the title.
+struct Start {};
 
+// The start menu, and the character it goes on with.
+struct Menu {
+  Player player;
+  Found found = Found::Nothing;  // what `player` is
+  bool inTown = false;           // it waits in the town
+  std::string recoveredAs;       // how a recovered character came back
+  SavedGame save;
+  std::vector<screens::Line> notice;  // said once, besides the folder's state
+  bool living() const { return found == Found::Character || found == Found::Recovered; }
+};
+
+// The last fight was cut off and the game was saved during it: the player
+// chooses the copy that goes on, and the menu follows with it.
+struct Recovery {
+  Menu menu;  // with the copy kept before that fight
+};
+
+// The name and the class of a new character, made in place of the one
+// `from` goes on with; Esc goes back to it.
+struct NewCharacter {
+  Menu from;
+};
+
+// The town, until the player leaves for a fight or quits.
+struct Town {
+  Player player;
+};
+
+// A fight: combat runs with the player, and what it hands back leads on.
+// When its files cannot be written it does not begin, and the player goes
+// on from where it was.
+struct Fight {
+  Player player;
+  std::variant<Menu, Town> ifItCannotBegin;
+};
+
+// An error the launcher cannot go on from, shown to the player; after a
+// key the launcher ends with status 1 and tells the report on the standard
+// error.
+struct Failure {
+  std::string heading;
+  std::vector<screens::Line> lines;
+  std::string report;
+};
+
+// The launcher's end: the exit status, and what to tell on the standard
+// error once the terminal is back.
+struct End {
+  int status = 0;
+  std::string report;
+};
+
+}  // namespace stages
+
+using Stage = std::variant<stages::Title, stages::Start, stages::Recovery, stages::Menu, stages::NewCharacter,
+                           stages::Fight, stages::Town, stages::Failure, stages::End>;
+
+// Runs one stage and returns the next.
 Stage runStage(Launcher& launcher, Stage stage);
-// Runs the stages from `first` until the end and returns the exit status:
-// 0, or 1 after an error that was shown to the player.
-int runLauncher(Launcher& launcher, Stage first = Stage::Title);
+// Runs the stages from `first` until the end: 0, or 1 after an error that
+// ended the game. When no key can come any more, the launcher ends where it
+// is; every file already holds the latest.
+stages::End runLauncher(Launcher& launcher, Stage first = stages::Title{});
 
 }  // namespace zuvav

@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "console/files.h"
@@ -80,10 +81,10 @@ int main(int argc, char** argv) {
   const int status = console::runOnTerminal([&](console::Console& console) {
     const console::FileStore files(std::filesystem::absolute(*folder));
     zuvav::PosixRunner runner(std::filesystem::absolute(programs));
-    zuvav::Launcher launcher(console, files, runner, terminalRows);
-    const int launcherStatus = zuvav::runLauncher(launcher);
-    report = launcher.report;
-    return launcherStatus;
+    zuvav::Launcher launcher{console, files, runner, terminalRows};
+    zuvav::stages::End end = zuvav::runLauncher(launcher);
+    report = std::move(end.report);
+    return end.status;
   });
   if (!report.empty()) std::fprintf(stderr, "zuvav: %s\n", report.c_str());
   return status;

@@ -219,7 +219,7 @@ TEST(HallOfFame, ADeathInCombatAddsItsRecord) {
     c.experience = 777;
     c.gold = 4242;
   })};
-  f.run("\rq", zuvav::Stage::Start);
+  f.run("\rq", zuvav::stages::Start{});
   const zuvav::HallOfFame hall = zuvav::loadHallOfFame(f.files);
   EXPECT_EQ(hall.records, (std::vector<Record>{{"ARWEN", "NECROMANCER", 1, 777, 4242, "2026-12-24", "KILLED"}}));
 }
@@ -235,7 +235,7 @@ TEST(HallOfFame, AFailedWriteIsShownAndTheGameGoesOn) {
     if (failure.empty() && f.shows("A FILE COULD NOT BE WRITTEN")) failure = f.dump();
   });
   // Continue, die, the failure and a key, then a new character from the menu.
-  EXPECT_EQ(f.run("\r NBOB\r4", zuvav::Stage::Start), 0);
+  EXPECT_EQ(f.run("\r NBOB\r4", zuvav::stages::Start{}), 0);
   EXPECT_NE(failure.find("THE HALL OF FAME COULD NOT BE WRITTEN."), std::string::npos) << failure;
   EXPECT_NE(failure.find("Disk full: SCORES.DAT"), std::string::npos) << failure;
   EXPECT_EQ(f.folder.read(zuvav::kScoresFile), zuvav::recordLine(kBob)) << "the old file stays whole";
@@ -245,7 +245,7 @@ TEST(HallOfFame, AFailedWriteIsShownAndTheGameGoesOn) {
 TEST(HallOfFameScreen, ShowsTheTableAndTheDamagedLines) {
   LauncherFixture f;
   f.folder.write(zuvav::kScoresFile, zuvav::recordLine(kBob) + "junk\r\n" + zuvav::recordLine(kArwen));
-  f.run("F", zuvav::Stage::Start);
+  f.run("F", zuvav::stages::Start{});
   EXPECT_EQ(f.row(5), zuvav_testing::framed("    # NAME                 CLASS       LEVEL    EXP.    GOLD DATE")) << f.dump();
   EXPECT_EQ(f.row(6), zuvav_testing::framed("    1 ARWEN                WARRIOR         3    4500   12000 2026-12-24"));
   EXPECT_EQ(f.row(7), zuvav_testing::framed("    2 BOB, THE BOLD        ROGUE           1     300      25 2026-12-25"));
@@ -257,7 +257,7 @@ TEST(HallOfFameScreen, SaysWhenTheFileIsTooLargeToReadWhole) {
   std::string content;
   while (content.size() <= console::FileStore::kMaxFileSize) content += zuvav::recordLine(kBob);
   f.folder.write(zuvav::kScoresFile, content);
-  f.run("F", zuvav::Stage::Start);
+  f.run("F", zuvav::stages::Start{});
   EXPECT_EQ(f.row(6), zuvav_testing::framed("    1 BOB, THE BOLD        ROGUE           1     300      25 2026-12-25")) << f.dump();
   EXPECT_EQ(f.row(21), zuvav_testing::framed("  SCORES.DAT IS TOO LARGE: ONLY ITS FIRST 1048576 BYTES ARE READ."));
 }

@@ -134,9 +134,12 @@ struct LauncherFixture {
     combat::readCharacterFile(folder.read(file), c, h);
     return c;
   }
-  int run(std::string_view keys, zuvav::Stage first = zuvav::Stage::Title) {
+  // Runs the launcher from `first` on the keys; returns its exit status and
+  // keeps its report in `ended`.
+  int run(std::string_view keys, zuvav::Stage first = zuvav::stages::Title{}) {
     screen.pushKeys(keys);
-    return zuvav::runLauncher(launcher, first);
+    ended = zuvav::runLauncher(launcher, std::move(first));
+    return ended.status;
   }
 
   testing_support::TempFolder folder;
@@ -146,6 +149,7 @@ struct LauncherFixture {
   FakeRunner runner{screen, files};
   int rows = 24;
   zuvav::Launcher launcher{console, files, runner, [this] { return rows; }};
+  zuvav::stages::End ended;  // of the last run
 };
 
 }  // namespace zuvav_testing

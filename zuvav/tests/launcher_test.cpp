@@ -16,7 +16,7 @@
 namespace {
 
 using zuvav::Found;
-using zuvav::Stage;
+using zuvav::stages::Start;
 using zuvav_testing::combatEnding;
 using zuvav_testing::FakeRunner;
 using zuvav_testing::folderContents;
@@ -85,16 +85,15 @@ TEST(ExamineFolder, LeavesACharacterFileItCannotReadAsItIs) {
 
 TEST(PrepareCombat, WritesWhatCombatReadsAndKeepsACopy) {
   LauncherFixture f;
-  f.launcher.character = warrior();
-  f.launcher.handOff = zuvav::freshHandOff();
-  f.launcher.handOff.switches[9] = "ON";  // carried switches go with the character
-  zuvav::prepareCombat(f.launcher);
+  zuvav::Player player{warrior(), zuvav::freshHandOff()};
+  player.handOff.switches[9] = "ON";  // carried switches go with the character
+  zuvav::prepareCombat(f.files, player, f.rows);
 
   EXPECT_EQ(f.folder.read(combat::kConfigFile), "\"VORNAL KEEPER\",\"2\"\r\n\"1.01\"\r\n");
   EXPECT_EQ(f.folder.read(combat::kGameDataFile),
             "\"/\",\"\",\"\",\"\"\r\n"
             "\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\"\r\n");
-  const std::string expected = combat::characterFileContent(f.launcher.character, f.launcher.handOff);
+  const std::string expected = combat::characterFileContent(player.character, player.handOff);
   EXPECT_EQ(f.folder.read(combat::kCharacterFile), expected);
   EXPECT_EQ(f.folder.read(zuvav::kKeptCharacterFile), expected);
 }
@@ -106,9 +105,8 @@ TEST(PrepareCombat, PicksTheTallScreenForThirtyRowsOrMore) {
   }
   LauncherFixture f;
   f.rows = 40;
-  f.launcher.character = warrior();
-  f.launcher.handOff = zuvav::freshHandOff();
-  zuvav::prepareCombat(f.launcher);
+  zuvav::Player player{warrior(), zuvav::freshHandOff()};
+  zuvav::prepareCombat(f.files, player, f.rows);
   combat::HandOff read;
   combat::readConfiguration(f.folder.read(combat::kConfigFile), read);
   EXPECT_EQ(read.videoChoice, "1");
@@ -117,19 +115,17 @@ TEST(PrepareCombat, PicksTheTallScreenForThirtyRowsOrMore) {
 TEST(PrepareCombat, WritesTheHandOffBeforeTheCopySoTheNewestIsNeverOnlyInTheCopy) {
   LauncherFixture f;
   f.placeCharacter(warrior("OLD"));
-  f.launcher.character = warrior("NEW");
-  f.launcher.handOff = zuvav::freshHandOff();
+  zuvav::Player player{warrior("NEW"), zuvav::freshHandOff()};
   f.files.setWriteFault([](std::string_view name) { return name == zuvav::kKeptCharacterFile ? ENOSPC : 0; });
-  EXPECT_THROW(zuvav::prepareCombat(f.launcher), console::FatalError);
+  EXPECT_THROW(zuvav::prepareCombat(f.files, player, f.rows), console::FatalError);
   EXPECT_EQ(f.characterIn().name, "NEW");
   EXPECT_EQ(zuvav::examineFolder(f.files).found, Found::Character);
 
   LauncherFixture g;
   g.placeCharacter(warrior("OLD"));
-  g.launcher.character = warrior("NEW");
-  g.launcher.handOff = zuvav::freshHandOff();
+  zuvav::Player other{warrior("NEW"), zuvav::freshHandOff()};
   g.files.setWriteFault([](std::string_view name) { return name == combat::kCharacterFile ? ENOSPC : 0; });
-  EXPECT_THROW(zuvav::prepareCombat(g.launcher), console::FatalError);
+  EXPECT_THROW(zuvav::prepareCombat(g.files, other, g.rows), console::FatalError);
   EXPECT_EQ(g.characterIn().name, "OLD") << "a failed write leaves the old file whole";
   EXPECT_FALSE(g.folder.has(zuvav::kKeptCharacterFile));
 }
@@ -139,9 +135,8 @@ TEST(PrepareCombat, WritesOnlyWhatChangedAndGivesCombatSecondNamesOfTheKeptFiles
   const auto fileOf = [](const LauncherFixture& f, std::string_view name) { return f.files.identity(name); };
   LauncherFixture f;
   f.placeCharacter(warrior());
-  f.launcher.character = warrior();
-  f.launcher.handOff = zuvav::freshHandOff();
-  zuvav::prepareCombat(f.launcher);
+  zuvav::Player player{warrior(), zuvav::freshHandOff()};
+  zuvav::prepareCombat(f.files, player, f.rows);
   const auto configuration = fileOf(f, combat::kConfigFile);
   const auto character = fileOf(f, combat::kCharacterFile);
   const auto gameData = fileOf(f, zuvav::kKeptGameDataFile);
@@ -155,7 +150,7 @@ TEST(PrepareCombat, WritesOnlyWhatChangedAndGivesCombatSecondNamesOfTheKeptFiles
   f.placeCharacter(warrior());  // as the fight left it, unchanged
   f.files.remove(zuvav::kKeptCharacterFile);
   const auto afterTheFight = fileOf(f, combat::kCharacterFile);
-  zuvav::prepareCombat(f.launcher);
+  zuvav::prepareCombat(f.files, player, f.rows);
   EXPECT_EQ(fileOf(f, combat::kConfigFile), configuration) << "VORNAL1.CFG written again unchanged";
   EXPECT_EQ(fileOf(f, combat::kCharacterFile), afterTheFight) << "CHARACTR.BAK written again unchanged";
   EXPECT_EQ(fileOf(f, zuvav::kKeptCharacterFile), afterTheFight);
@@ -164,9 +159,9 @@ TEST(PrepareCombat, WritesOnlyWhatChangedAndGivesCombatSecondNamesOfTheKeptFiles
   EXPECT_EQ(f.folder.read(combat::kGameDataFile), combat::gameDataContent(zuvav::freshHandOff()));
 
   // A character that changed is written, and the copy follows it; so is a taller terminal's screen.
-  f.launcher.character.gold = 77;
+  player.character.gold = 77;
   f.rows = 30;
-  zuvav::prepareCombat(f.launcher);
+  zuvav::prepareCombat(f.files, player, f.rows);
   EXPECT_EQ(f.characterIn().gold, 77);
   EXPECT_EQ(f.characterIn(zuvav::kKeptCharacterFile).gold, 77);
   EXPECT_NE(fileOf(f, combat::kConfigFile), configuration);
@@ -195,12 +190,11 @@ TEST(PrepareCombat, RewritesAKeptFileThatNoLongerHoldsWhatCombatIsGiven) {
     SCOPED_TRACE(c.what);
     LauncherFixture f;
     f.placeCharacter(warrior());
-    f.launcher.character = warrior();
-    f.launcher.handOff = zuvav::freshHandOff();
-    zuvav::prepareCombat(f.launcher);
+    zuvav::Player player{warrior(), zuvav::freshHandOff()};
+    zuvav::prepareCombat(f.files, player, f.rows);
     const auto expected = folderContents(f.folder.path());
     f.folder.write(c.file, c.content);
-    zuvav::prepareCombat(f.launcher);
+    zuvav::prepareCombat(f.files, player, f.rows);
     EXPECT_EQ(folderContents(f.folder.path()), expected);
     EXPECT_EQ(f.folder.read(combat::kGameDataFile), combat::gameDataContent(zuvav::freshHandOff()));
     EXPECT_EQ(f.characterIn(), warrior());
@@ -218,13 +212,12 @@ TEST(PrepareCombat, AFailureAnywhereInTheBatchLeavesTheCharacterWholeAndTheCopyN
     SCOPED_TRACE(order[failing]);
     LauncherFixture f;
     f.placeCharacter(warrior("OLD"));
-    f.launcher.character = warrior("NEW");
-    f.launcher.handOff = zuvav::freshHandOff();
+    zuvav::Player player{warrior("NEW"), zuvav::freshHandOff()};
     const std::string_view failingFile = order[failing];
     f.files.setWriteFault([failingFile](std::string_view name) { return name == failingFile ? EIO : 0; });
     std::string reason;
     try {
-      zuvav::prepareCombat(f.launcher);
+      zuvav::prepareCombat(f.files, player, f.rows);
     } catch (const console::FatalError& error) {
       reason = error.what();
     }
@@ -271,7 +264,7 @@ TEST(Launcher, FromAFreshFolderRunsTheTitleThenCreatesTheCharacterForCombat) {
 
 TEST(Launcher, OffersLoadingOnlyWhenThereIsASavedGame) {
   LauncherFixture f;
-  f.run("", Stage::Start);
+  f.run("", Start{});
   EXPECT_TRUE(f.shows("THERE IS NO CHARACTER IN THIS GAME YET."));
   EXPECT_TRUE(f.shows("(N) NEW CHARACTER"));
   EXPECT_FALSE(f.shows("(L) LOAD THE SAVED GAME"));
@@ -282,7 +275,7 @@ TEST(Launcher, OffersLoadingOnlyWhenThereIsASavedGame) {
 
   LauncherFixture g;
   g.folder.write(combat::kSaveFile, combat::saveFileContent(warrior()));
-  g.run("", Stage::Start);
+  g.run("", Start{});
   EXPECT_TRUE(g.shows("(L) LOAD THE SAVED GAME"));
 }
 
@@ -296,7 +289,7 @@ TEST(Launcher, LoadsTheSavedGameWithTheAddendsTakenOff) {
   saved.experience = 4567;
   f.folder.write(combat::kSaveFile, combat::saveFileContent(saved));
   f.runner.combatRuns = {combatEnding("QUIT")};
-  EXPECT_EQ(f.run("L", Stage::Start), 0);
+  EXPECT_EQ(f.run("L", Start{}), 0);
   ASSERT_EQ(f.runner.combatCalls(), 1u);
   EXPECT_EQ(f.characterIn(), saved);
   EXPECT_TRUE(f.folder.has(combat::kSaveFile)) << "loading leaves the saved game as it is";
@@ -306,12 +299,12 @@ TEST(Launcher, SaysWhenTheSavedGameCannotBeReadAndStaysInTheMenu) {
   LauncherFixture f;
   f.folder.write(combat::kSaveFile, "\"ARWEN\"\r\n");
   f.runner.combatRuns = {combatEnding("QUIT")};
-  EXPECT_EQ(f.run("L" + kCreateWarrior, Stage::Start), 0);
+  EXPECT_EQ(f.run("L" + kCreateWarrior, Start{}), 0);
   EXPECT_EQ(f.runner.combatCalls(), 1u);
   EXPECT_EQ(f.characterIn(), warrior()) << "the new character after the failed load";
   LauncherFixture g;
   g.folder.write(combat::kSaveFile, "\"ARWEN\"\r\n");
-  g.run("L", Stage::Start);
+  g.run("L", Start{});
   EXPECT_TRUE(g.shows("THE SAVED GAME CANNOT BE READ:")) << g.dump();
   EXPECT_TRUE(g.shows("Input past end of file: VORNAL1.SAV")) << g.dump();
   EXPECT_EQ(g.runner.combatCalls(), 0u);
@@ -321,7 +314,7 @@ TEST(Launcher, EscGoesBackFromEachCreationScreen) {
   LauncherFixture f;
   // Back from the name to the menu; back from the class to the name.
   f.runner.combatRuns = {combatEnding("QUIT")};
-  EXPECT_EQ(f.run("N\x1bNFIRST\r\x1b" "SECOND\r4", Stage::Start), 0);
+  EXPECT_EQ(f.run("N\x1bNFIRST\r\x1b" "SECOND\r4", Start{}), 0);
   EXPECT_EQ(f.characterIn(), zuvav::newCharacter("SECOND", *combat::findClass("4")));
 }
 
@@ -479,7 +472,7 @@ TEST(Launcher, TheKeptCopyIsReadyBeforeTheNextFightBegins) {
     });
     EXPECT_EQ(f.run(c.keys), 0);
     if (*c.nextStartKeys != '\0') {
-      EXPECT_EQ(f.run(c.nextStartKeys, Stage::Start), 0);
+      EXPECT_EQ(f.run(c.nextStartKeys, Start{}), 0);
     }
     ASSERT_EQ(f.runner.combatCalls(), 2u);
     ASSERT_TRUE(keptAtTheFight.has_value());
@@ -514,7 +507,7 @@ TEST(Launcher, ACombatErrorShowsItsMessageAndLeavesEveryFileInPlace) {
   EXPECT_TRUE(f.shows("(exit status 1)"));
   EXPECT_TRUE(f.shows("THE GAME'S FILES ARE LEFT AS THEY ARE, IN:"));
   EXPECT_EQ(folderContents(f.folder.path()), before);
-  EXPECT_NE(f.launcher.report.find("File not found: VORNAL1.CFG"), std::string::npos) << f.launcher.report;
+  EXPECT_NE(f.ended.report.find("File not found: VORNAL1.CFG"), std::string::npos) << f.ended.report;
 }
 
 TEST(Launcher, EveryOtherFailureOfAFightIsShownAndEndsTheLauncher) {
@@ -619,7 +612,7 @@ TEST(Launcher, EndsQuietlyWhenNoKeyCanComeAnyMore) {
   LauncherFixture f;
   EXPECT_EQ(f.run(""), 0);
   EXPECT_TRUE(f.shows("(N) NEW CHARACTER"));
-  EXPECT_TRUE(f.launcher.report.empty());
+  EXPECT_TRUE(f.ended.report.empty());
 }
 
 }  // namespace
@@ -632,7 +625,7 @@ TEST(TownRemembered, AQuitInTheTownBringsTheNextStartBackToTheTown) {
   LauncherFixture f;
   f.placeCharacter(warrior());
   f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.hp = 10; })};
-  EXPECT_EQ(f.run("\rq", Stage::Start), 0);
+  EXPECT_EQ(f.run("\rq", Start{}), 0);
   EXPECT_EQ(f.folder.read(zuvav::kTownFile), "\"TOWN\"\r\n");
   EXPECT_TRUE(zuvav::examineFolder(f.files).inTown);
 
@@ -642,7 +635,7 @@ TEST(TownRemembered, AQuitInTheTownBringsTheNextStartBackToTheTown) {
   g.folder.write(zuvav::kTownFile, f.folder.read(zuvav::kTownFile));
   std::vector<std::string> headings;
   g.screen.onKeyWait([&](const console::Screen&) { headings.push_back(g.row(2)); });
-  EXPECT_EQ(g.run("\rRq", Stage::Start), 0);
+  EXPECT_EQ(g.run("\rRq", Start{}), 0);
   EXPECT_EQ(g.runner.combatCalls(), 0u);
   ASSERT_EQ(headings.size(), 3u);
   EXPECT_NE(headings[1].find("THE TOWN"), std::string::npos) << headings[1];
@@ -654,7 +647,7 @@ TEST(TownRemembered, LeavingTheTownForAFightForgetsIt) {
   f.placeCharacter(warrior());
   f.folder.write(zuvav::kTownFile, "\"TOWN\"\r\n");
   f.runner.combatRuns = {combatEnding("QUIT")};
-  EXPECT_EQ(f.run("\rL", Stage::Start), 0);
+  EXPECT_EQ(f.run("\rL", Start{}), 0);
   ASSERT_EQ(f.runner.combatCalls(), 1u);
   EXPECT_FALSE(f.runner.calls[0].files.contains("TOWN.DAT")) << "gone before the fight starts";
   EXPECT_FALSE(zuvav::examineFolder(f.files).inTown);
@@ -666,7 +659,7 @@ TEST(TownRemembered, IsNotTakenForADeadOrAnotherCharacter) {
   f.folder.write(zuvav::kTownFile, "\"TOWN\"\r\n");
   EXPECT_FALSE(zuvav::examineFolder(f.files).inTown);
   f.runner.combatRuns = {combatEnding("QUIT")};
-  EXPECT_EQ(f.run("NBOB\r1", Stage::Start), 0);
+  EXPECT_EQ(f.run("NBOB\r1", Start{}), 0);
   EXPECT_EQ(f.runner.combatCalls(), 1u) << "a new character starts with a fight";
   EXPECT_FALSE(f.folder.has(zuvav::kTownFile));
 }
@@ -699,7 +692,7 @@ TEST(Recovery, OffersTheSaveOfTheCutOffFightNewestFirstAndWritesNothingUntilChos
       filesAtOffer = folderContents(cut.f.folder.path());
     }
   });
-  cut.f.run("q", Stage::Start);  // no choice: the menu waits behind the offer
+  cut.f.run("q", Start{});  // no choice: the menu waits behind the offer
   EXPECT_EQ(cut.f.row(7), zuvav_testing::framed("  (1) THE GAME SAVED DURING THAT FIGHT          ENTER")) << offer;
   EXPECT_EQ(cut.f.row(8), zuvav_testing::framed("      ARWEN THE WARRIOR, LEVEL 1, 1500 EXPERIENCE"));
   EXPECT_EQ(cut.f.row(9), zuvav_testing::framed("      SAVED 2026-12-24 10:31"));
@@ -725,7 +718,7 @@ TEST(Recovery, TheChoiceDecidesWhichCopyFightsOn) {
     SCOPED_TRACE(c.what);
     CutOffFight cut(0, 90);
     cut.f.runner.combatRuns = {combatEnding("QUIT")};
-    EXPECT_EQ(cut.f.run(c.keys, Stage::Start), 0);
+    EXPECT_EQ(cut.f.run(c.keys, Start{}), 0);
     ASSERT_EQ(cut.f.runner.combatCalls(), 1u);
     EXPECT_EQ(cut.f.characterIn().experience, c.experience);
     EXPECT_TRUE(cut.f.folder.has(combat::kSaveFile)) << "the save stays as it is";
@@ -735,7 +728,7 @@ TEST(Recovery, TheChoiceDecidesWhichCopyFightsOn) {
 TEST(Recovery, AnOlderSaveIsNotOffered) {
   CutOffFight cut(90, 0);
   cut.f.runner.combatRuns = {combatEnding("QUIT")};
-  cut.f.run("\r", Stage::Start);
+  cut.f.run("\r", Start{});
   EXPECT_EQ(cut.f.characterIn().experience, 1200) << "Enter in the menu continues the kept copy";
   EXPECT_FALSE(cut.f.shows("THE GAME SAVED DURING THAT FIGHT"));
 }
@@ -775,13 +768,13 @@ TEST(WriteFailures, InTheTownAreShownAndTheFilesStayWhole) {
       if (f.runner.combatCalls() == 1) fault = EIO;  // in the town
       if (f.screen.keysRead() == 2) said = f.dump();
     });
-    EXPECT_EQ(f.run(c.keys, Stage::Start), 0);
+    EXPECT_EQ(f.run(c.keys, Start{}), 0);
     EXPECT_NE(said.find(c.shown), std::string::npos) << said;
     EXPECT_NE(said.find("Device I/O error: CHARACTR.BAK"), std::string::npos) << said;
     const combat::Character kept = f.characterIn();
     EXPECT_EQ(kept.hp, 10) << "the file holds the character as combat left it";
     EXPECT_EQ(kept.level, 1);
-    EXPECT_TRUE(f.launcher.report.empty());
+    EXPECT_TRUE(f.ended.report.empty());
   }
 }
 
@@ -813,7 +806,7 @@ TEST(WriteFailures, AFightThatCannotBeginGoesBackToWhereThePlayerWas) {
     f.files.setWriteFault([failing](std::string_view name) { return name == failing ? ENOSPC : 0; });
     std::vector<std::string> headings;
     f.screen.onKeyWait([&](const console::Screen&) { headings.push_back(f.row(2)); });
-    EXPECT_EQ(f.run(c.keys, Stage::Start), 0);
+    EXPECT_EQ(f.run(c.keys, Start{}), 0);
     EXPECT_EQ(f.runner.combatCalls(), 0u);
     ASSERT_EQ(headings.size(), c.headings.size());
     for (std::size_t i = 0; i < headings.size(); ++i) {
@@ -837,13 +830,13 @@ TEST(WriteFailures, TheTownMarkThatCannotBeWrittenIsSaidAndTheTownStillWorks) {
   f.placeCharacter(warrior());
   f.files.setWriteFault([](std::string_view name) { return name == zuvav::kTownFile ? EROFS : 0; });
   f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.hp = 10; })};
-  f.run("\rRq", Stage::Start);
+  f.run("\rRq", Start{});
   EXPECT_EQ(f.characterIn().hp, f.characterIn().maxHp) << "the rest was written";
   LauncherFixture g;
   g.placeCharacter(warrior());
   g.files.setWriteFault([](std::string_view name) { return name == zuvav::kTownFile ? EROFS : 0; });
   g.runner.combatRuns = {combatEnding("TOWN")};
-  g.run("\r", Stage::Start);
+  g.run("\r", Start{});
   EXPECT_TRUE(g.shows("THE NEXT START CANNOT KNOW THE CHARACTER IS IN TOWN:")) << g.dump();
   EXPECT_TRUE(g.shows("Disk is read-only: TOWN.DAT")) << g.dump();
 }
@@ -862,7 +855,7 @@ TEST(Title, EndedByASignalFromThePlayerEndsTheGameQuietly) {
     EXPECT_EQ(f.run("\r"), 0);
     EXPECT_EQ(f.runner.calls.size(), 1u) << "nothing after the title";
     EXPECT_EQ(f.screen.keysRead(), 0u) << "no screen of the launcher";
-    EXPECT_TRUE(f.launcher.report.empty());
+    EXPECT_TRUE(f.ended.report.empty());
     EXPECT_EQ(folderContents(f.folder.path()), before);
   }
   LauncherFixture killed;

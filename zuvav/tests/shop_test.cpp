@@ -207,7 +207,7 @@ TEST(Shop, APurchaseInTheTownIsWrittenAndCarriedIntoTheNextFight) {
     if (f.screen.keysRead() == 5) inFile = f.characterIn();  // after Y, back at the shop's table
   });
   // Continue, the shop, the war axe, yes, back to the town, leave.
-  EXPECT_EQ(f.run("\rS2yLL", zuvav::Stage::Start), 0);
+  EXPECT_EQ(f.run("\rS2yLL", zuvav::stages::Start{}), 0);
   EXPECT_EQ(inFile.weaponName, "WAR AXE");
   EXPECT_EQ(inFile.gold, 15000);
   EXPECT_EQ(inFile.maxAttack, 4050);  // 45 × 40 × 90 / 40
@@ -229,7 +229,7 @@ TEST(Shop, AFailedWriteOnTheRealFilesKeepsTheOldCharacterWhole) {
     inTown = f.runner.combatCalls() == 1;
     if (f.screen.keysRead() == 4) said = f.dump();
   });
-  EXPECT_EQ(f.run("\rS2yLq", zuvav::Stage::Start), 0);
+  EXPECT_EQ(f.run("\rS2yLq", zuvav::stages::Start{}), 0);
   EXPECT_NE(said.find("Disk full: CHARACTR.BAK"), std::string::npos) << said;
   const combat::Character kept = f.characterIn();
   EXPECT_EQ(kept.gold, 50000) << "the file holds the character before the purchase";

@@ -11,7 +11,7 @@
 namespace {
 
 using zuvav::Found;
-using zuvav::Stage;
+using zuvav::stages::Start;
 using zuvav_testing::combatEnding;
 using zuvav_testing::framed;
 using zuvav_testing::LauncherFixture;
@@ -84,7 +84,7 @@ TEST(StartMenu, ShowsTheCharacterTheSaveAndOnlyTheChoicesThereAre) {
     }
     FirstMenu menu;
     menu.watch(f);
-    EXPECT_EQ(f.run("q", Stage::Start), 0);
+    EXPECT_EQ(f.run("q", Start{}), 0);
     EXPECT_EQ(menu.row(2), framed(std::string(30, ' ') + "VORNAL KEEPER")) << menu.text;
     for (std::size_t i = 0; i < c.status.size(); ++i) {
       EXPECT_EQ(menu.row(5 + static_cast<int>(i)), framed("  " + c.status[i])) << menu.text;
@@ -120,7 +120,7 @@ TEST(StartMenu, EachKeyLeadsToItsChoiceAndOthersAreIgnored) {
     LauncherFixture f;
     f.placeCharacter(veteran());
     f.runner.combatRuns = {combatEnding("QUIT")};
-    EXPECT_EQ(f.run(c.keys, Stage::Start), 0);
+    EXPECT_EQ(f.run(c.keys, Start{}), 0);
     EXPECT_EQ(f.runner.combatCalls(), c.fights ? 1u : 0u);
     EXPECT_EQ(f.characterIn(), veteran()) << "nothing replaced";
     EXPECT_EQ(f.screen.keysLeft(), 0u);
@@ -136,7 +136,7 @@ TEST(StartMenu, TellsOfADeathForAsLongAsTheDeadCharacterIsThere) {
   f.screen.onKeyWait([&](const console::Screen&) {
     if (f.row(2).find("VORNAL KEEPER") != std::string::npos) deathRows.push_back(f.row(5));
   });
-  f.run("h\x1b" "F q", Stage::Start);
+  f.run("h\x1b" "F q", Start{});
   ASSERT_EQ(deathRows.size(), 3u) << "the menu, after the help, after the hall of fame";
   for (const std::string& row : deathRows) EXPECT_EQ(row, framed("  ARWEN THE WARRIOR HAS BEEN KILLED."));
 }
@@ -146,7 +146,7 @@ TEST(StartMenu, HelpAndHallOfFameComeBackToTheMenu) {
   f.placeCharacter(veteran());
   std::vector<std::string> headings;
   f.screen.onKeyWait([&](const console::Screen&) { headings.push_back(f.row(2)); });
-  f.run("h\x1b" "F ", Stage::Start);
+  f.run("h\x1b" "F ", Start{});
   const char* expected[] = {"VORNAL KEEPER", "HOW TO PLAY", "VORNAL KEEPER", "HALL OF FAME", "VORNAL KEEPER"};
   ASSERT_EQ(headings.size(), std::size(expected));
   for (std::size_t i = 0; i < headings.size(); ++i) {
@@ -183,7 +183,7 @@ TEST(StartMenu, ReplacingALivingCharacterAsksAndRecordsTheOneGivenUp) {
     f.screen.onKeyWait([&](const console::Screen&) {
       if (question.empty() && f.shows("REPLACE ARWEN? (Y/N)")) question = f.dump();
     });
-    EXPECT_EQ(f.run(c.keys, Stage::Start), 0);
+    EXPECT_EQ(f.run(c.keys, Start{}), 0);
     EXPECT_NE(question.find("LOST: ARWEN THE WARRIOR, LEVEL 3,"), std::string::npos) << question;
     EXPECT_NE(question.find("WITH 4500 EXPERIENCE AND 12000 GOLD."), std::string::npos) << question;
     const zuvav::HallOfFame hall = zuvav::loadHallOfFame(f.files);
@@ -210,7 +210,7 @@ TEST(StartMenu, NoQuestionWhenNothingLivingIsReplaced) {
       f.placeCharacter(gone);
     }
     f.runner.combatRuns = {combatEnding("QUIT")};
-    EXPECT_EQ(f.run("NBOB\r4", Stage::Start), 0);
+    EXPECT_EQ(f.run("NBOB\r4", Start{}), 0);
     EXPECT_EQ(f.characterIn(), ofClass("BOB", "4"));
     EXPECT_TRUE(zuvav::loadHallOfFame(f.files).records.empty()) << "a death is recorded when it happens, once";
   }
@@ -224,7 +224,7 @@ TEST(StartMenu, ASavedGameOfADeadCharacterIsNotLoaded) {
     combat::Character saved = veteran();
     saved.hp = hp;
     f.folder.write(combat::kSaveFile, combat::saveFileContent(saved));
-    f.run("L", Stage::Start);
+    f.run("L", Start{});
     EXPECT_EQ(f.runner.combatCalls(), 0u) << "no fight for a dead character";
     EXPECT_TRUE(f.shows("THE SAVED GAME: ARWEN, KILLED")) << f.dump();
     EXPECT_TRUE(f.shows("THE SAVED GAME HOLDS A DEAD CHARACTER:")) << f.dump();
@@ -242,7 +242,7 @@ TEST(StartMenu, ShowsTheBestOfTheHallOfFameBestFirst) {
       {"LOWEST", "ROGUE", 1, 20, 0, "2026-12-04", "KILLED"},
   };
   for (const zuvav::Record& r : records) zuvav::addRecord(f.files, r);
-  f.run("q", Stage::Start);
+  f.run("q", Start{});
   EXPECT_EQ(f.row(17), framed("  THE BEST OF THE HALL OF FAME:"));
   EXPECT_EQ(f.row(18), framed("    # NAME                 CLASS       LEVEL    EXP.    GOLD DATE"));
   EXPECT_EQ(f.row(19), framed("    1 HIGH                 WARRIOR         4    9000   50000 2026-12-02"));

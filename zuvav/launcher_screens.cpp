@@ -1,0 +1,157 @@
+// Drawing the launcher's own screens and the start menu's texts.
+#include "launcher_screens.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "console/number_text.h"
+#include "console/vocabulary.h"
+#include "how_to_play.h"
+#include "start_menu.h"
+
+namespace zuvav {
+namespace {
+
+using console::color::kBrightWhite;
+using console::color::kLightCyan;
+using console::color::kLightGrey;
+using console::color::kLightRed;
+using screens::Line;
+
+constexpr int kMessageRow = 5;
+constexpr int kFolderRow = 17;
+constexpr int kKeyRow = 21;
+
+std::string dateAndTime(std::filesystem::file_time_type when) {
+  const std::time_t seconds = toTime(when);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+void drawError(console::Console& console, std::string_view heading, const std::vector<Line>& lines,
+               const std::filesystem::path& folder) {
+  screens::drawPage(console, heading);
+  screens::showLines(console, kMessageRow, lines);
+  std::vector<Line> where = {{kLightGrey, "THE GAME'S FILES ARE LEFT AS THEY ARE, IN:"}};
+  for (Line& line : screens::messageLines(folder.string(), kLightGrey, 2)) where.push_back(line);
+  screens::showLines(console, kFolderRow, where);
+}
+
+void drawWriteFailure(console::Console& console, std::string_view what, const console::FatalError& error) {
+  screens::drawPage(console, "A FILE COULD NOT BE WRITTEN");
+  std::vector<Line> lines = {{kLightRed, std::string(what)}};
+  for (Line& line : screens::messageLines(error.what(), kLightRed, 3)) lines.push_back(line);
+  lines.push_back({kLightGrey, ""});
+  lines.push_back({kLightGrey, "EVERY FILE OF THE GAME IS WHOLE: THE OLD ONE STAYS UNTIL A NEW ONE"});
+  lines.push_back({kLightGrey, "IS WRITTEN COMPLETELY. YOU MAY TRY AGAIN, OR QUIT."});
+  screens::showLines(console, kMessageRow, lines);
+}
+
+void drawRecoveryChoice(console::Console& console, const SavedGame& save, const combat::Character& kept) {
+  const combat::Character& saved = save.character;
+  screens::drawPage(console, "THE LAST FIGHT WAS CUT OFF");
+  screens::showLines(console, kMessageRow,
+                     {{kBrightWhite, "THE LAST FIGHT WAS CUT OFF BEFORE IT COULD END, AND THE GAME WAS"},
+                      {kBrightWhite, "SAVED DURING IT. WHICH COPY GOES ON? THE NEWER COMES FIRST."},
+                      {kLightCyan, "(1) THE GAME SAVED DURING THAT FIGHT          ENTER"},
+                      {kBrightWhite, "    " + whoIs(saved) + ", " + console::fileForm(saved.experience) + " EXPERIENCE"},
+                      {kLightGrey, "    SAVED " + dateAndTime(*save.savedAt)},
+                      {kLightCyan, "(2) THE CHARACTER AS BEFORE THAT FIGHT"},
+                      {kBrightWhite, "    " + whoIs(kept) + ", " + console::fileForm(kept.experience) + " EXPERIENCE"}});
+  screens::writeAt(console, 19, screens::kTextColumn, kLightGrey,
+                   "NOTHING IS WRITTEN UNTIL THE NEXT FIGHT; THE SAVE STAYS AS IT IS.");
+  screens::writeAt(console, kKeyRow, screens::kTextColumn, kLightGrey,
+                   "ESC: THE START MENU WITH THE COPY BEFORE THE FIGHT.  ?: HOW TO PLAY.");
+}
+
+}  // namespace
+
+void showError(console::Console& console, std::string_view heading, const std::vector<Line>& lines,
+               const std::filesystem::path& folder) {
+  do {
+    drawError(console, heading, lines, folder);
+  } while (showsHelpOn(console, screens::pressAnyKey(console, kKeyRow)));
+}
+
+void showWriteFailure(console::Console& console, std::string_view what, const console::FatalError& error) {
+  do {
+    drawWriteFailure(console, what, error);
+  } while (showsHelpOn(console, screens::pressAnyKey(console, kKeyRow)));
+}
+
+std::string programMessage(const RunResult& result) {
+  std::string message = result.errorOutput;
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  return message;
+}
+
+std::string howItEnded(const RunResult& result) {
+  if (!result.started) return "";
+  if (result.signal != 0) {
+    const char* name = strsignal(result.signal);
+    return "(stopped by signal " + std::to_string(result.signal) + (name ? std::string(", ") + name : "") + ")";
+  }
+  return "(exit status " + std::to_string(result.exitStatus) + ")";
+}
+
+RecoveredCopy chooseRecoveredCopy(console::Console& console, const SavedGame& save, const combat::Character& kept) {
+  for (;;) {
+    drawRecoveryChoice(console, save, kept);
+    const char key = console.readKey();
+    if (showsHelpOn(console, key)) continue;
+    if (key == '1' || key == console::kEnter) return RecoveredCopy::Saved;
+    if (key == '2' || key == console::kEsc) return RecoveredCopy::BeforeTheFight;
+  }
+}
+
+std::vector<Line> deathNotice(const combat::Character& c) {
+  return {{kLightRed, screens::printable(c.name) + " THE " + screens::printable(c.className) + " HAS BEEN KILLED."},
+          {kLightRed, "THE QUEST CAN BEGIN AGAIN WITH A NEW CHARACTER."}};
+}
+
+std::vector<Line> characterStatus(const combat::Character& c, Found found, bool inTown, std::string_view recoveredAs) {
+  const std::string points =
+      whoIs(c) + ", HP " + console::fileForm(c.hp) + " / " + console::fileForm(c.maxHp) + ".";
+  switch (found) {
+    case Found::Character:
+      return {{kBrightWhite, points}, {kLightGrey, inTown ? "RESTING IN THE TOWN." : "WAITING FOR THE NEXT FIGHT."}};
+    case Found::Recovered:
+      return {{kLightRed, "THE LAST FIGHT WAS CUT OFF BEFORE IT COULD END."},
+              {kBrightWhite, screens::printable(c.name) + " " + std::string(recoveredAs)},
+              {kBrightWhite, points}};
+    case Found::Nothing: return {{kBrightWhite, "THERE IS NO CHARACTER IN THIS GAME YET."}};
+    case Found::Dead: return deathNotice(c);
+    case Found::Unreadable: break;
+  }
+  return {};
+}
+
+std::vector<Line> saveStatus(const SavedGame& save) {
+  if (!save.present) return {};
+  if (!save.readable) return {{kLightRed, "THE SAVED GAME CANNOT BE READ."}};
+  const std::string when = save.savedAt ? ", SAVED " + dateAndTime(*save.savedAt) : "";
+  if (!save.living()) {
+    return {{kLightGrey, "THE SAVED GAME: " + screens::printable(save.character.name) + ", KILLED" + when + "."}};
+  }
+  return {{kLightGrey, "THE SAVED GAME: " + screens::printable(save.character.name) + ", LEVEL " +
+                           console::fileForm(save.character.level) + when + "."}};
+}
+
+std::vector<Line> unreadableSaveNotice(const SavedGame& save) {
+  std::vector<Line> notice = {{kLightRed, "THE SAVED GAME CANNOT BE READ:"}};
+  for (Line& line : screens::messageLines(save.present ? save.problem : "File not found: VORNAL1.SAV", kLightRed, 3)) {
+    notice.push_back(line);
+  }
+  return notice;
+}
+
+std::vector<Line> deadSaveNotice(const SavedGame& save) {
+  std::vector<Line> notice = {{kLightRed, "THE SAVED GAME HOLDS A DEAD CHARACTER:"}};
+  for (const Line& line : deathNotice(save.character)) notice.push_back(line);
+  return notice;
+}
+
+}  // namespace zuvav
