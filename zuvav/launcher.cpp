@@ -32,13 +32,14 @@ RunResult runGameProgram(Launcher& launcher, std::string_view program, std::stri
   return launcher.console.lendTerminal([&] { return launcher.runner.run(program, token, launcher.files.folder()); });
 }
 
-stages::Failure programFailed(std::string_view program, const RunResult& result) {
+stages::Failure programFailed(std::string_view program, const RunResult& result, bool backToTheMenu = false) {
   const std::string message = programMessage(result);
   const std::string ending = howItEnded(result);
   std::vector<Line> lines = screens::messageLines(message, kLightRed, kMaxMessageLines);
   if (!ending.empty()) lines.push_back({kLightGrey, ending});
   return {console::upperCase(std::string(program) + " ENDED WITH AN ERROR"), std::move(lines),
-          std::string(program) + " ended with an error: " + (message.empty() ? ending : message + " " + ending)};
+          std::string(program) + " ended with an error: " + (message.empty() ? ending : message + " " + ending),
+          backToTheMenu};
 }
 
 // The hall of fame gains the character's record; a failure is shown and the game goes on.
@@ -189,7 +190,11 @@ Stage run(Launcher& launcher, stages::Fight fight) {
     return std::visit([](auto& from) -> Stage { return std::move(from); }, fight.ifItCannotBegin);
   }
   const RunResult result = runGameProgram(launcher, kCombatProgram, console::launch::kCombatToken);
-  if (!result.succeeded()) return programFailed(kCombatProgram, result);
+  // A fight that was killed, crashed or ended with a status of its own left
+  // the files as they were at that moment: the start menu offers the
+  // character as the next start would. A combat that cannot be run at all
+  // would fail again, and ends the game.
+  if (!result.succeeded()) return programFailed(kCombatProgram, result, result.started);
   FightOutcome outcome;
   try {
     outcome = readFightOutcome(launcher.files, earlierStep, std::move(fight.player));
@@ -232,6 +237,7 @@ Stage run(Launcher& launcher, stages::Town town) {
 
 Stage run(Launcher& launcher, stages::Failure failure) {
   showError(launcher.console, failure.heading, failure.lines, launcher.files.folder());
+  if (failure.backToTheMenu) return stages::Start{};
   return stages::End{1, std::move(failure.report)};
 }
 

@@ -35,7 +35,8 @@ namespace stages {
 
 // The title program.
 struct Title {};
-// What the folder holds, after the title.
+// What the folder holds, examined afresh: after the title, and after a fight
+// that ended with an error.
 struct Start {};
 
 // The start menu, and the character it goes on with.
@@ -74,13 +75,14 @@ struct Fight {
   std::variant<Menu, Town> ifItCannotBegin;
 };
 
-// An error the launcher cannot go on from, shown to the player; after a
-// key the launcher ends with status 1 and tells the report on the standard
-// error.
+// An error shown to the player. After a key, the launcher starts again from
+// what the folder holds (`backToTheMenu`: a fight that ended with an error),
+// or it ends with status 1 and tells the report on the standard error.
 struct Failure {
   std::string heading;
   std::vector<screens::Line> lines;
   std::string report;
+  bool backToTheMenu = false;
 };
 
 // The launcher's end: the exit status, and what to tell on the standard

@@ -6,7 +6,8 @@ resize repaint the whole screen; a window too small shows a notice; keys
 that are not the game's, pastes and split arrows change nothing; NO_COLOR;
 a terminal that cannot place the cursor is refused. Through the launcher:
 its screens leave nothing behind, the title's signals end the game, a
-killed launcher ends its fight, and Ctrl-Z with fg works every time.
+killed launcher ends its fight, a killed or crashed fight goes back to the
+start menu, and Ctrl-Z with fg works every time.
 
 Run one class alone by naming it: e2e_terminal_test.py JobControl"""
 
@@ -375,7 +376,8 @@ DOOMED = warrior(1, 1000, 1)
 class ThroughTheLauncher(InAGameFolder, unittest.TestCase):
     """The launcher with the real title and combat: the terminal given back
     as it was after its own screens, the title's signals ending the game, a
-    launcher killed during a fight, and pastes at its screens."""
+    launcher killed during a fight, a fight killed or crashed, and pastes at
+    its screens."""
 
     def lay_only(self, character):
         """The game folder with the character alone (None: no file at all),
@@ -465,6 +467,41 @@ class ThroughTheLauncher(InAGameFolder, unittest.TestCase):
             before, after = term.stty(check)
             self.assertEqual(before, term.stty(run)[0], "the terminal's modes were not restored")
             self.assertIn("the shell is back", term.screen().text())
+
+    def test_a_fight_that_ends_with_an_error_goes_back_to_the_menu_and_leaves_nothing_on_the_shell(self):
+        # Killed: the menu, then quit there (the kept copy waits for the next
+        # start). Crashed: the menu, then the character recovered fights on
+        # and quits from the fight, which hands it back.
+        def quit_at_the_menu(term):
+            term.type("q")
+
+        def fight_on_and_quit(term):
+            term.press_and_wait("Enter", in_combat, what="the fight with the recovered character")
+            play(term, lambda s: "q", lambda s: not in_combat(s) and "TEXT BEFORE THE GAME" in s.text())
+
+        endings = (("killed", signal.SIGKILL, "Killed", quit_at_the_menu, "CHARACTR.KEP"),
+                   ("crashed", signal.SIGSEGV, "Segmentation fault", fight_on_and_quit, "CHARACTR.BAK"))
+        for name, number, said, go_on, character_file in endings:
+            with self.subTest(combat=name), TmuxSession() as term:
+                self.lay_only(TOWNSFOLK)
+                term.type('clear; echo "TEXT BEFORE"" THE GAME"')  # whole only in what echo prints
+                term.press("Enter")
+                term.wait_for("TEXT BEFORE THE GAME")
+                run, launcher = term.start(ZUVAV, "--dir", self.folder)
+                through_title_and_menu(term)
+                os.kill(children(launcher)[0], number)
+                error = term.wait_for("COMBAT ENDED WITH AN ERROR").text()
+                self.assertIn(f"(stopped by signal {int(number)}, {said})", error)
+                menu = term.press_and_wait("Enter", in_start_menu, what="the start menu after the error").text()
+                self.assertIn("THE LAST FIGHT WAS CUT OFF BEFORE IT COULD END.", menu)
+                self.assertIn("KEEPER IS BACK AS BEFORE THAT FIGHT.", menu)
+                go_on(term)
+                self.expect_terminal_restored(term, run, 0)
+                text = term.screen().text()
+                self.assertIn("TEXT BEFORE THE GAME", text)
+                for piece in ("VORNAL KEEPER", "ENDED WITH AN ERROR", "PRESS ANY KEY", "zuvav: ", FRAME_CORNER):
+                    self.assertNotIn(piece, text, "the game's screen was left on the shell")
+                self.assertEqual(read_items(os.path.join(self.folder, character_file))[0], "KEEPER")
 
     def test_a_paste_never_reaches_the_launchers_screens_as_keys(self):
         with TmuxSession() as term:

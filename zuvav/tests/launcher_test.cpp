@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 
 #include "combat/game_loop.h"
 #include "combat/handoff_files.h"
@@ -374,7 +376,7 @@ TEST(Launcher, CombatCutOffLeavesTheKeptCopyForTheNextStart) {
     r.signal = 9;
     return r;
   }};
-  EXPECT_EQ(f.run("\r "), 1);
+  EXPECT_EQ(f.run("\r"), 1) << "no key comes on the error screen: the launcher ends there, telling the error";
   EXPECT_TRUE(f.shows("COMBAT ENDED WITH AN ERROR")) << f.dump();
   EXPECT_TRUE(f.shows("(stopped by signal 9")) << f.dump();
   const zuvav::FolderState next = zuvav::examineFolder(f.files);
@@ -491,7 +493,8 @@ TEST(Launcher, QuittingInTownKeepsTheCharacterForTheNextStart) {
   EXPECT_EQ(zuvav::examineFolder(f.files).found, Found::Character);
 }
 
-// A combat that fails: its message is shown and told, nothing is touched.
+// A combat that fails: its message is shown and, when the launcher ends on
+// it, told; nothing is touched.
 TEST(Launcher, ACombatErrorShowsItsMessageAndLeavesEveryFileInPlace) {
   LauncherFixture f;
   f.placeCharacter(warrior());
@@ -501,13 +504,129 @@ TEST(Launcher, ACombatErrorShowsItsMessageAndLeavesEveryFileInPlace) {
     before = folderContents(f.folder.path());
     return FakeRunner::ended(1, "File not found: VORNAL1.CFG\n");
   }};
-  EXPECT_EQ(f.run("\r "), 1);
+  EXPECT_EQ(f.run("\r"), 1);
   EXPECT_TRUE(f.shows("COMBAT ENDED WITH AN ERROR")) << f.dump();
   EXPECT_TRUE(f.shows("File not found: VORNAL1.CFG")) << f.dump();
   EXPECT_TRUE(f.shows("(exit status 1)"));
   EXPECT_TRUE(f.shows("THE GAME'S FILES ARE LEFT AS THEY ARE, IN:"));
   EXPECT_EQ(folderContents(f.folder.path()), before);
   EXPECT_NE(f.ended.report.find("File not found: VORNAL1.CFG"), std::string::npos) << f.ended.report;
+}
+
+// Sets when a file was last written, seconds after the test day began.
+void writtenAt(const console::FileStore& files, std::string_view name, int seconds) {
+  std::filesystem::last_write_time(files.folder() / std::string(name),
+                                   std::filesystem::file_time_type::clock::from_sys(
+                                       std::chrono::system_clock::from_time_t(zuvav_testing::kTestDay + seconds)));
+}
+
+zuvav::RunResult stoppedBy(int signal) {
+  zuvav::RunResult r;
+  r.started = true;
+  r.signal = signal;
+  return r;
+}
+
+// Combat as it starts: GAMEDATA.TMP and CHARACTR.BAK taken away.
+void takeTheCharacter(const console::FileStore& files) {
+  files.remove(combat::kGameDataFile);
+  files.remove(combat::kCharacterFile);
+}
+
+// A fight that was killed, crashed or ended with a status of its own: a key
+// on its error screen goes back to the start menu, which offers the
+// character as the next start would, and the game goes on with it.
+TEST(FightError, AKeyGoesBackToTheMenuWithTheCharacterAsTheNextStartWouldOfferIt) {
+  combat::Character before = warrior();
+  before.experience = 1200;
+  struct Case {
+    const char* what;
+    bool fromTown;
+    zuvav_testing::CombatPart combat;
+    const char* ending;             // on the error screen
+    std::string keys;               // from the error screen's key into the next fight
+    std::vector<const char*> told;  // on the screens between the two fights
+    float experience;               // of the character in the next fight
+  };
+  const Case cases[] = {
+      {"killed before it took the character", false, [](const console::FileStore&) { return stoppedBy(SIGKILL); },
+       "(stopped by signal 9, Killed)", " \r", {"WAITING FOR THE NEXT FIGHT."}, 1200},
+      {"killed after it took the character", false,
+       [](const console::FileStore& files) {
+         takeTheCharacter(files);
+         return stoppedBy(SIGKILL);
+       },
+       "(stopped by signal 9, Killed)", " \r",
+       {"THE LAST FIGHT WAS CUT OFF BEFORE IT COULD END.", "ARWEN IS BACK AS BEFORE THAT FIGHT."}, 1200},
+      {"crashed after a save, which the player takes", false,
+       [](const console::FileStore& files) {
+         takeTheCharacter(files);
+         combat::Character saved = warrior();
+         saved.experience = 1500;
+         files.replace(combat::kSaveFile, combat::saveFileContent(saved));
+         writtenAt(files, zuvav::kKeptCharacterFile, 0);
+         writtenAt(files, combat::kSaveFile, 90);
+         return stoppedBy(SIGSEGV);
+       },
+       "(stopped by signal 11, Segmentation fault)", " 1\r",
+       {"THE GAME SAVED DURING THAT FIGHT", "ARWEN IS BACK AS SAVED DURING THAT FIGHT."}, 1500},
+      {"ended with a status of its own after handing the character back", false,
+       [](const console::FileStore& files) {
+         combatEnding("QUIT", [](combat::Character& c) { c.experience = 1300; })(files);
+         return FakeRunner::ended(3, "Something went wrong\n");
+       },
+       "(exit status 3)", " \r", {"WAITING FOR THE NEXT FIGHT."}, 1300},
+      {"killed on the way from the town: the menu, not the town", true,
+       [](const console::FileStore& files) {
+         takeTheCharacter(files);
+         return stoppedBy(SIGKILL);
+       },
+       "(stopped by signal 9, Killed)", " \r", {"ARWEN IS BACK AS BEFORE THAT FIGHT."}, 1200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LauncherFixture f;
+    f.placeCharacter(before);
+    if (c.fromTown) f.folder.write(zuvav::kTownFile, "\"TOWN\"\r\n");
+    f.runner.combatRuns = {c.combat, combatEnding("QUIT")};
+    std::vector<std::string> between;  // every screen that waited for a key between the fights
+    f.screen.onKeyWait([&](const console::Screen&) {
+      if (f.runner.combatCalls() == 1) between.push_back(f.dump());
+    });
+    EXPECT_EQ(f.run((c.fromTown ? "\rL" : "\r") + c.keys, Start{}), 0);
+    ASSERT_EQ(f.runner.combatCalls(), 2u) << "the game went on";
+    ASSERT_GE(between.size(), 2u);
+    EXPECT_NE(between[0].find("COMBAT ENDED WITH AN ERROR"), std::string::npos) << between[0];
+    EXPECT_NE(between[0].find(c.ending), std::string::npos) << between[0];
+    EXPECT_NE(between.back().find("(C) CONTINUE"), std::string::npos) << "the start menu: " << between.back();
+    std::string shown;
+    for (std::size_t i = 1; i < between.size(); ++i) shown += between[i];
+    for (const char* text : c.told) EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+    combat::Character handed;
+    combat::HandOff h;
+    combat::readCharacterFile(f.runner.calls.back().files.at("CHARACTR.BAK"), handed, h);
+    EXPECT_EQ(handed.experience, c.experience);
+    EXPECT_TRUE(f.ended.report.empty()) << "the player saw the error and went on: " << f.ended.report;
+  }
+}
+
+TEST(FightError, QuittingFromTheMenuAfterItIsAnOrdinaryQuitAndTouchesNothing) {
+  LauncherFixture f;
+  f.placeCharacter(warrior());
+  std::map<std::string, std::string> atTheError;
+  f.runner.combatRuns = {[&](const console::FileStore&) {
+    atTheError = folderContents(f.folder.path());
+    return FakeRunner::ended(1, "File not found: VORNAL1.CFG\n");
+  }};
+  std::vector<std::string> headings;
+  f.screen.onKeyWait([&](const console::Screen&) { headings.push_back(f.row(2)); });
+  EXPECT_EQ(f.run("\r q"), 0);
+  ASSERT_EQ(headings.size(), 3u);
+  EXPECT_NE(headings[1].find("COMBAT ENDED WITH AN ERROR"), std::string::npos) << headings[1];
+  EXPECT_NE(headings[2].find("VORNAL KEEPER"), std::string::npos) << headings[2];
+  EXPECT_EQ(folderContents(f.folder.path()), atTheError);
+  EXPECT_TRUE(f.ended.report.empty()) << f.ended.report;
+  EXPECT_EQ(f.screen.keysLeft(), 0u);
 }
 
 TEST(Launcher, EveryOtherFailureOfAFightIsShownAndEndsTheLauncher) {
