@@ -1,18 +1,21 @@
-// The painter: given the screen model and what the terminal shows, the
-// bytes that bring the terminal up to date. Pure: it knows the terminal only
-// by the strings of its terminfo entry and writes nothing itself, so its
-// output is tested byte for byte without a terminal.
+// The painter: given what the terminal shows and the screen model, the
+// bytes that bring the terminal up to date. It knows the terminal only by
+// the strings of its terminfo entry, expanded once (terminal_abilities.h),
+// keeps nothing of one update for the next and writes nothing itself: an
+// update is a function of the terminal's abilities, what it shows before
+// (ShownTerminal: its cells, its cursor, the colour in force) and the
+// target, so its bytes are tested from any "before" without a terminal.
 //
-// What it sends: only the rows changed since the last update are compared,
-// and of each the cells that look different from what the terminal shows.
-// Each such row is planned for the fewest bytes: every changed cell written,
-// or a run of one ASCII character repeated (rep), or blanks erased (ech, el, where
-// erasing gives the black background); unchanged cells between are written
-// over where that is shorter than a move; the moves are the shortest the
-// terminal offers (cup, hpa, vpa, the relative moves, a carriage return, a
-// line feed where it does not return); a colour only when it changes; and
-// nothing at all when no cell changed. The first frame after forget() is a
-// clear in black and every cell that is not a blank.
+// What it sends: only the rows changed since the screen's revision the
+// terminal shows are compared, and of each the cells that look different.
+// Each such row is planned for the fewest bytes (row_plan.h): every changed
+// cell written, or a run of one ASCII character repeated (rep), or blanks
+// erased (ech, el, where erasing gives the black background); unchanged
+// cells between are written over where that is shorter than a move; the
+// moves are the shortest the terminal offers (cursor_moves.h); a colour only
+// when it changes (color_strings.h); and nothing at all when no cell
+// changed. The first frame after forget() is a clear in black and every
+// cell that is not a blank.
 #pragma once
 
 #include <array>
@@ -20,21 +23,13 @@
 #include <string>
 #include <string_view>
 
+#include "color_strings.h"
+#include "cursor_moves.h"
 #include "screen.h"
+#include "terminal_abilities.h"
 #include "terminal_strings.h"
 
 namespace console {
-
-// How one of the game's 16 colours shows on a terminal: a terminal colour
-// (ANSI numbering; -1 sends none) and bold, which stands in for the bright
-// half where the terminal has only eight colours or none. With showColors
-// false (NO_COLOR) every cell is in the terminal's default rendition.
-struct TerminalColor {
-  int number = -1;
-  bool bold = false;
-  bool operator==(const TerminalColor&) const = default;
-};
-TerminalColor terminalColorOf(int color, int terminalColors, bool showColors);
 
 // Whether the terminal shows the two cells alike: the same character, and,
 // unless it is a blank (which shows only the black background) or colours
@@ -82,31 +77,21 @@ class ShownScreen {
   bool showColors_;
 };
 
-// A terminfo string with one number: for the usual forms ("ESC [ n C",
-// "ESC [ %i n G") formatted directly, without the expander, and with the
-// number left out where it is ECMA-48's default of 1.
-class NumberedString {
- public:
-  NumberedString() = default;
-  // `parameter` is how the number is passed: 1 as the only parameter, 2 as
-  // the second (rep's count, behind the character).
-  NumberedString(std::string_view capability, int parameter);
-  bool present() const { return present_; }
-  // The bytes of the string for n, and their count.
-  void append(std::string& out, int n) const;
-  int cost(int n) const;
+// What a terminal the painter paints shows: its cells, the screen's
+// revision they are of, where its cursor stands and the colour in force.
+// An update takes it as the terminal is before and leaves it as the
+// terminal is after.
+struct ShownTerminal {
+  explicit ShownTerminal(bool showColors) : cells(showColors) {}
+  // The terminal's content is no longer known (taken anew, resized, drawn
+  // by someone else): the next update paints the whole screen. Its
+  // attributes are as the painter left them, or as handOver left them.
+  void forget() { cells.forget(); }
 
- private:
-  int shownNumber(int n) const { return n + offset_; }
-  bool present_ = false;
-  bool direct_ = false;    // prefix, the number (plus offset_), suffix
-  bool ecma_ = false;      // "ESC [" ... one final byte: 1 may be left out
-  std::string capability_;  // the generic form, expanded each time
-  mutable std::string scratch_;
-  int parameter_ = 1;
-  std::string prefix_;
-  std::string suffix_;
-  int offset_ = 0;
+  ShownScreen cells;
+  std::uint64_t revision = 0;
+  Cursor cursor;
+  Pen pen;
 };
 
 class Painter {
@@ -120,121 +105,22 @@ class Painter {
   // draws it.
   bool works() const { return works_; }
 
-  // The bytes that make a terminal of `rows` by `columns` show `screen`
-  // (the rows it has of it); empty when no cell looks different. Valid
-  // until the next call.
-  std::string_view update(const Screen& screen, int rows, int columns);
-  // The terminal's content is no longer known (taken anew, resized, drawn
-  // by someone else): the next update paints the whole screen.
-  void forget();
+  // Appends the bytes that make a terminal of `rows` by `columns` that
+  // shows `shown` show `screen` (the rows it has of it); nothing when no
+  // cell looks different. `shown` is then what the terminal shows. Takes no
+  // memory beyond what `out` holds already.
+  void update(ShownTerminal& shown, const Screen& screen, int rows, int columns, std::string& out) const;
   // Before someone else draws (curses, the notice of a window too small):
   // the bytes that leave every attribute normal, as curses believes them
   // between its updates. Forgets what the terminal shows.
-  std::string_view handOver();
+  void handOver(ShownTerminal& shown, std::string& out) const;
 
  private:
-  static constexpr int kColors = 16;
-  static constexpr int kUnknown = -1;     // the cursor's row, column or the colour is not known
-  static constexpr int kPendingWrap = 0;  // behind the last column: the next character wraps
-  static constexpr std::size_t kPlanColumns = Screen::kColumns + 2;
-  static constexpr int kKeepColor = -2;   // a blank, written in the colour in force
+  void paintRow(ShownTerminal& shown, const Screen& screen, int row, int rows, int columns, bool cleared,
+                std::string& out) const;
 
-  // How a row's plan reached a column with a colour in force (or its end):
-  // from the state at column `from` with `fromColor`, by `op`.
-  enum class Op : std::uint8_t { None, Arrive, WrapIn, WrapInRepeat, Write, Repeat, Erase, Skip };
-  struct Step {
-    int cost = 0;
-    std::int16_t from = 0;
-    std::int8_t fromColor = 0;
-    Op op = Op::None;
-    std::int16_t arg = 0;  // Arrive: the column; Repeat: the cells; Erase: the cells, 0 for the rest of the row
-    std::uint32_t plan = 0;  // the plan it belongs to: older steps count as not reached
-  };
-  struct PlannedStep {
-    Step step;
-    int to = 0;  // the column it leads to; past the row for its end
-  };
-
-  void paintRow(const Screen& screen, int row, int rows, int columns);
-  void planRow(const Screen& screen, int row, int first, int last, int lastWritable);
-  void writeFrom(int column, int color, int cost, bool wrapIn, int lastWritable);
-  void eraseFrom(int row, int column, int color, int cost);
-  void relax(int column, int color, int cost, int from, int fromColor, Op op, int arg);
-  void finish(int cost, int from, int fromColor, Op op, int arg);
-  void sendPlan(const Screen& screen, int row);
-  void wroteCells(int row, int column);
-
-  int colorCost(int from, int to) const {
-    return colorCosts_[static_cast<std::size_t>(from + 1)][static_cast<std::size_t>(to)];
-  }
-  void paintColor(int color);
-  int cursorAddressCost(int row, int column) const;
-  void cursorAddress(int row, int column);
-  int horizontalMove(int row, int from, int to, bool send);
-  int skipCost(int row, int from, int to);
-  int verticalMove(int from, int to, bool send);
-  int move(int row, int column, bool send);
-  int moveCost(int row, int column);
-  void moveTo(int row, int column);
-
-  // Expanded strings.
-  std::string cursorAddress_;
-  bool ansiCursorAddress_ = false;  // "ESC [ row ; column H", formatted without the expander
-  std::string home_;
-  NumberedString columnAddress_, rowAddress_, forward_, back_, up_, down_, eraseCharacters_, repeat_;
-  std::string forward1_, back1_, up1_, down1_, carriageReturn_, eraseLine_;
-  std::array<std::string, kColors> colors_;  // the foreground of each of the game's colours
-  std::array<bool, kColors> bold_{};         // whether each colour is shown bold
-  std::array<std::array<int, kColors>, kColors + 1> colorCosts_{};  // bytes from a colour (or none) to another
-  std::string black_;                        // the background
-  std::string boldOn_;
-  std::string normal_;
-  std::string clear_;
-  bool autoMargins_ = false;
-  bool newlineGlitch_ = false;
-  bool canErase_ = false;  // an erased cell shows the game's blank
-  bool showColors_;
+  TerminalAbilities abilities_;
   bool works_ = false;
-
-  ShownScreen shown_;
-  std::uint64_t shownRevision_ = 0;  // the screen's revision when it was last painted
-  // The bytes of one update, and where the terminal's cursor and colour
-  // stand.
-  std::string out_;
-  mutable std::string scratch_;
-  int columns_ = 0;
-  int row_ = kUnknown;
-  int column_ = kUnknown;
-  int color_ = kUnknown;
-  bool boldShown_ = false;
-  bool clearedNow_ = false;  // this update began with a clear
-
-  // The plan of one row: the cheapest way found to each column with each
-  // colour in force (+1: index 0 is no colour known), and to the row's end.
-  std::array<std::array<Step, kColors + 1>, kPlanColumns> plan_{};
-  Step done_;
-  std::array<bool, kPlanColumns> changed_{};
-  std::array<std::uint8_t, kPlanColumns> nextChanged_{};       // the first changed cell from here, 0 for none
-  std::array<std::uint8_t, kPlanColumns> sameRun_{};           // the cells from here alike for a repeat
-  std::array<std::uint8_t, kPlanColumns> lastChangedAlike_{};  // the last changed cell of the run after here
-  std::array<std::uint8_t, kPlanColumns> lastChangedBlank_{};  // the last changed cell of the blanks from here
-  std::array<bool, kPlanColumns> blankToEnd_{};                // only blanks from here to the row's end
-  std::array<std::int8_t, kPlanColumns> writeBytes_{};         // the bytes of each cell's character
-  std::array<std::int8_t, kPlanColumns> writeColor_{};         // the colour each cell is written in
-  std::array<bool, kPlanColumns> repeatable_{};                // whether rep can repeat its character
-  std::array<std::int8_t, kColors + 1> liveColors_{};          // the colours a plan can have in force
-  int liveCount_ = 0;
-  std::uint32_t planNumber_ = 0;
-  int planEnd_ = 0;  // the furthest column a step of the plan reached
-  int returnCost_ = 0;
-  std::array<int, kPlanColumns> forwardCosts_{};
-  std::array<int, kPlanColumns> backCosts_{};
-  std::array<int, kPlanColumns> columnCosts_{};
-  std::array<int, kPlanColumns> repeatCosts_{};  // rep of n cells, behind the character
-  std::array<int, kPlanColumns> eraseCosts_{};   // ech of n cells
-  std::array<int, kPlanColumns> jumpCosts_{};    // to each column of the row planned, from anywhere on it
-  std::array<std::uint32_t, kPlanColumns> jumpPlan_{};  // the plan each of those belongs to
-  std::array<PlannedStep, 2 * kPlanColumns> steps_{};
 };
 
 }  // namespace console

@@ -226,7 +226,10 @@ std::optional<std::string> terminalRefusal(const char* term) {
 }
 
 TerminalSession::TerminalSession(const TerminalSettings& settings)
-    : settings_(settings), input_(STDIN_FILENO, settings.escDelay), cursesShown_(settings.showColors) {}
+    : settings_(settings),
+      input_(STDIN_FILENO, settings.escDelay),
+      painted_(settings.showColors),
+      cursesShown_(settings.showColors) {}
 
 TerminalSession::~TerminalSession() { releaseScreen(); }
 
@@ -254,7 +257,7 @@ void TerminalSession::takeScreen() {
   }
   if (curses_) send(paste_.on);  // the painter's start sends it with the rest
   active_ = true;
-  if (painter_) painter_->forget();
+  painted_.forget();
   cursesShown_.forget();
 }
 
@@ -281,6 +284,7 @@ void TerminalSession::start() {
               plainCapability("rmcup"), plainCapability("rmkx")};
   auto painter = std::make_unique<Painter>(strings, settings_.showColors);
   if (utf8_ && painter->works()) painter_ = std::move(painter);
+  paintBytes_.reserve(16384);  // a full frame
   const TerminalSize told = takeSize();
   // Too small already: curses shows the notice from the start.
   if (painter_ && !tooSmall()) {
@@ -372,7 +376,8 @@ void TerminalSession::sendOwnScreen() {
 // shell goes on if the terminal has no alternate screen), the screen from
 // before, the keypad in its normal mode.
 void TerminalSession::leaveOwnScreen() {
-  std::string bytes(painter_->handOver());
+  std::string bytes;
+  painter_->handOver(painted_, bytes);
   bytes += framing_.cursorShown;
   expandTerminfo(framing_.cursorAddress, {rows_ - 1, 0}, bytes);
   bytes += framing_.eraseLine;
@@ -419,7 +424,7 @@ void TerminalSession::showTooSmall() {
   }
   curses.wrefresh(curses.screen());
   noticeShown_ = true;
-  if (painter_) painter_->forget();
+  painted_.forget();
   cursesShown_.forget();
 }
 
@@ -440,7 +445,7 @@ void TerminalSession::followSize() {
 
 void TerminalSession::repaint(const Screen& screen) {
   if (!active_) return;
-  if (painter_) painter_->forget();
+  painted_.forget();
   cursesShown_.forget();
   if (curses_) cursesLibrary_->clearok(*cursesLibrary_->currentScreen, TRUE);
   // The whole terminal as the scroll region again: curses, started at a
@@ -462,7 +467,9 @@ void TerminalSession::present(const Screen& screen) {
     cursesLibrary_->werase(cursesLibrary_->screen());
   }
   if (painter_) {
-    send(painter_->update(screen, rows_, columns_));
+    paintBytes_.clear();
+    painter_->update(painted_, screen, rows_, columns_, paintBytes_);
+    send(paintBytes_);
   } else {
     paintThroughCurses(screen);
   }
@@ -484,7 +491,9 @@ void TerminalSession::handBackToCurses() {
     return;
   }
   if (!painter_) return;
-  send(painter_->handOver());
+  std::string bytes;
+  painter_->handOver(painted_, bytes);
+  send(bytes);
   cursesLibrary_->clearok(*cursesLibrary_->currentScreen, TRUE);
 }
 

@@ -132,6 +132,8 @@ class TerminalSession final : public Backend {
   // The game's own painter, or null where it cannot work (no UTF-8, no
   // cursor addressing) and curses draws the cells instead.
   std::unique_ptr<Painter> painter_;
+  ShownTerminal painted_;    // what the painter's updates left on the terminal
+  std::string paintBytes_;   // the bytes of one update, kept so that no update takes memory
   ShownScreen cursesShown_;  // what curses was last given, when curses draws
 };
 

@@ -82,15 +82,19 @@ struct PaintCase {
 std::string painted(const PaintCase& c) {
   Painter painter(c.terminal, c.showColors);
   EXPECT_TRUE(painter.works());
+  ShownTerminal shown(c.showColors);
   Screen screen;
   screen.selectMode(c.mode);
+  std::string out;
   if (c.before != nullptr) {
     c.before(screen);
-    painter.update(screen, c.rows, c.columns);
+    painter.update(shown, screen, c.rows, c.columns, out);
   }
   Screen next = screen;  // the same revision: only a change of cells may send anything
   c.after(next);
-  return std::string(painter.update(next, c.rows, c.columns));
+  out.clear();
+  painter.update(shown, next, c.rows, c.columns, out);
+  return out;
 }
 
 TEST(Painter, SendsExactlyTheBytesOfEachChange) {
@@ -282,6 +286,7 @@ TEST(Painter, EveryUpdateLeavesTheTerminalShowingTheScreen) {
   for (const Terminal& t : terminals) {
     SCOPED_TRACE(t.name);
     Painter painter(t.strings, t.showColors);
+    ShownTerminal shown(t.showColors);
     testing_terminals::SmallTerminal terminal(25, t.strings, t.vt52);
     Screen screen;
     std::uint32_t state = 12345;
@@ -302,7 +307,9 @@ TEST(Painter, EveryUpdateLeavesTheTerminalShowingTheScreen) {
           default: write(screen, row, column, color, "HIT FOR\x01"); break;
         }
       }
-      const std::string error = terminal.feed(painter.update(screen, 25, 80));
+      std::string out;
+      painter.update(shown, screen, 25, 80, out);
+      const std::string error = terminal.feed(out);
       ASSERT_EQ(error, "") << "update " << update;
       ASSERT_EQ(terminal.mismatch(screen, t.showColors), "") << "update " << update;
     }
@@ -310,17 +317,25 @@ TEST(Painter, EveryUpdateLeavesTheTerminalShowingTheScreen) {
 }
 
 TEST(Painter, AfterForgettingOrHandingOverTheWholeScreenIsPaintedAgain) {
-  Painter painter(testing_terminals::xterm8(), true);
+  const Painter painter(testing_terminals::xterm8(), true);
+  ShownTerminal shown(true);
   Screen screen;
   write(screen, 5, 5, 14, "Y");
-  const std::string first(painter.update(screen, 25, 80));
-  ASSERT_EQ(visible(painter.update(screen, 25, 80)), "");
+  const auto update = [&] {
+    std::string out;
+    painter.update(shown, screen, 25, 80, out);
+    return out;
+  };
+  const std::string first = update();
+  ASSERT_EQ(visible(update()), "");
 
-  painter.forget();
-  EXPECT_EQ(visible(painter.update(screen, 25, 80)), visible(first));
+  shown.forget();
+  EXPECT_EQ(visible(update()), visible(first));
   // Handing over to curses leaves the attributes normal, whatever they were.
-  EXPECT_EQ(visible(painter.handOver()), visible("\x1b(B\x1b[m"));
-  EXPECT_EQ(visible(painter.update(screen, 25, 80)), visible(first));
+  std::string handed;
+  painter.handOver(shown, handed);
+  EXPECT_EQ(visible(handed), visible("\x1b(B\x1b[m"));
+  EXPECT_EQ(visible(update()), visible(first));
 }
 
 TEST(Painter, WorksOnlyWhereItCanPlaceTheCursorResetAndSetTheBackground) {

@@ -166,7 +166,10 @@ void playScene(Report& report, const console::TerminalSettings& settings) {
   backend.present(game.screen());
   report.keep("first", terminal.sentSinceLastStep());
   console::Painter painter(console::testing_terminals::xterm256(), settings.showColors);
-  report.keep("painted", painter.update(game.screen(), 25, 80));
+  console::ShownTerminal shown(settings.showColors);
+  std::string painted;
+  painter.update(shown, game.screen(), 25, 80, painted);
+  report.keep("painted", painted);
 
   game.lendTerminal([&] { report.keep("lent", terminal.sentSinceLastStep()); });
   game.clearScreen();

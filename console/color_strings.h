@@ -1,0 +1,75 @@
+// The colour in force on the terminal and the strings that change it: a
+// foreground for each of the game's colours, the black background, bold
+// for the bright half where the terminal has only eight colours or none,
+// and the reset of every attribute, which alone ends bold.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "terminal_strings.h"
+
+namespace console {
+
+// How one of the game's 16 colours shows on a terminal: a terminal colour
+// (ANSI numbering; -1 sends none) and bold, which stands in for the bright
+// half where the terminal has only eight colours or none. With showColors
+// false (NO_COLOR) every cell is in the terminal's default rendition.
+struct TerminalColor {
+  int number = -1;
+  bool bold = false;
+  bool operator==(const TerminalColor&) const = default;
+};
+TerminalColor terminalColorOf(int color, int terminalColors, bool showColors);
+
+// The colour in force.
+struct Pen {
+  static constexpr int kNone = -1;  // no colour known
+  int color = kNone;                // one of the game's colours, as last set
+  bool bold = false;
+  bool operator==(const Pen&) const = default;
+};
+
+class ColorStrings {
+ public:
+  static constexpr int kColors = 16;
+  // The pens a plan tells apart: each colour with the bold it takes, then no
+  // colour known with bold off, and with bold on.
+  static constexpr int kPens = kColors + 2;
+
+  // With showColors false (NO_COLOR) there is no colour and no bold.
+  ColorStrings(const TerminalStrings& strings, bool showColors);
+
+  // Whether the terminal resets its attributes and, where colours are
+  // shown, sets each colour and the black background.
+  bool usable() const { return usable_; }
+
+  int index(const Pen& pen) const;
+  // The bytes from the pen of index `from` to colour `to`.
+  int cost(int from, int to) const {
+    return costs_[static_cast<std::size_t>(from)][static_cast<std::size_t>(to)];
+  }
+  // Appends them: the pen is then the colour's.
+  void append(std::string& out, Pen& pen, int color) const;
+  // The end of an update: bold left on is ended now. The next change of
+  // colour would pay the reset anyway, and the terminal is left in normal
+  // attributes between updates.
+  void endUpdate(std::string& out, Pen& pen) const;
+
+  const std::string& background() const { return black_; }  // the black background
+  const std::string& normal() const { return normal_; }     // every attribute off
+
+ private:
+  Pen pen(int index) const;
+  bool boldOf(int color) const { return boldTaken_[static_cast<std::size_t>(color)]; }
+
+  std::array<std::string, kColors> colors_;  // the foreground of each colour
+  std::array<bool, kColors> boldTaken_{};    // whether setting it turns bold on
+  std::array<std::array<int, kColors>, kPens> costs_{};
+  std::string black_;
+  std::string boldOn_;
+  std::string normal_;
+  bool usable_ = false;
+};
+
+}  // namespace console
