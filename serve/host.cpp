@@ -12,6 +12,7 @@
 #include "play_connection.h"
 #include "player_name.h"
 #include "sign_in_limits.h"
+#include "visitor_address.h"
 
 namespace serve {
 
@@ -55,8 +56,10 @@ Host::Host(asio::io_context& io, HostSettings settings)
       childSignals_(io, SIGCHLD),
       stopTimer_(io),
       acceptRetry_(io),
-      hashing_(static_cast<std::size_t>(std::max(1, settings_.hashThreads))) {
+      hashing_(static_cast<std::size_t>(std::max(1, settings_.hashThreads))),
+      connectionLimits_(ConnectionLimits::make({maxConnections(), kMaxConnectionsPerVisitor, kMaxWaitingPerVisitor})) {
   origin_.publicOrigin = settings_.publicOrigin;
+  if (!settings_.proxy.empty()) proxy_ = unmapped(asio::ip::make_address(settings_.proxy));
 }
 
 Host::~Host() { hashing_.join(); }
@@ -94,11 +97,22 @@ void Host::accept() {
       });
       return;
     }
-    if (*openConnections_ < maxConnections()) {
-      std::make_shared<HttpConnection>(*this, std::move(socket))->start();
-    }
+    admit(std::move(socket));
     accept();
   });
+}
+
+// A new connection takes its place among its visitor's (see
+// ConnectionLimits), or closes at once.
+void Host::admit(tcp::socket socket) {
+  boost::system::error_code error;
+  const tcp::endpoint peer = socket.remote_endpoint(error);
+  if (error) return;  // gone already
+  const bool fromProxy = proxy_ && unmapped(peer.address()) == *proxy_;
+  const auto connection = std::make_shared<HttpConnection>(*this, std::move(socket), peer.address(), fromProxy);
+  std::optional<ConnectionLimits::Place> place =
+      connectionLimits_->admit(fromProxy ? std::string() : visitorKey(peer.address()), connection->giveWayCall());
+  if (place) connection->start(std::move(*place));
 }
 
 void Host::watchChildren() {

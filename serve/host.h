@@ -26,6 +26,7 @@
 #include <string>
 
 #include "accounts.h"
+#include "connection_limits.h"
 #include "origin_check.h"
 #include "password.h"
 #include "protocol.h"
@@ -46,8 +47,10 @@ struct HostSettings {
   std::size_t maxGames = 200;
   std::chrono::seconds idleTimeout{15 * 60};
   std::chrono::seconds hangUpGrace{10};  // then a game that has not ended is killed
+  std::chrono::seconds headerTimeout{10};  // for a request's headers, then again for its body
   std::string publicOrigin;              // see OriginPolicy
   bool secureCookie = false;             // reached over TLS (through a proxy)
+  std::string proxy;                     // the reverse proxy's address: its requests name their visitor
   int hashThreads = 2;
   password::Cost hashCost = password::interactiveCost();
 };
@@ -58,6 +61,9 @@ inline constexpr std::size_t kMaxBodyBytes = 4 * 1024;
 inline constexpr std::size_t kMaxMessageBytes = 4 * 1024;
 inline constexpr std::size_t kMaxPendingKeys = 4 * 1024;
 inline constexpr std::size_t kMaxPendingHashes = 32;
+// Connections of one visitor (see visitor_address.h): in all, and not yet in a game.
+inline constexpr std::size_t kMaxConnectionsPerVisitor = 64;
+inline constexpr std::size_t kMaxWaitingPerVisitor = 16;
 inline constexpr std::chrono::seconds kSessionLifetime{12 * 60 * 60};
 inline constexpr std::string_view kCookieName = "vk_session";
 
@@ -99,9 +105,9 @@ class Host {
   // It closed (or was closed): its game, if it still has one, is hung up.
   void leave(PlayConnection& connection);
 
-  // Connections open now, to bound them; shared so that a connection can
+  // Who holds the host's connections; shared so that a connection can
   // count itself out even after the host is gone.
-  const std::shared_ptr<std::size_t>& openConnections() const { return openConnections_; }
+  const std::shared_ptr<ConnectionLimits>& connectionLimits() const { return connectionLimits_; }
   std::size_t maxConnections() const { return settings_.maxGames * 2 + 64; }
 
  private:
@@ -110,6 +116,7 @@ class Host {
     std::shared_ptr<PlayConnection> owner;  // the window the game is played in, if any
   };
   void accept();
+  void admit(boost::asio::ip::tcp::socket socket);
   void watchChildren();
   void reapChildren();
   void startGameFor(const std::shared_ptr<PlayConnection>& connection, Seat& seat);
@@ -134,7 +141,8 @@ class Host {
   boost::asio::steady_timer acceptRetry_;
   boost::asio::thread_pool hashing_;
   std::size_t pendingHashes_ = 0;
-  std::shared_ptr<std::size_t> openConnections_ = std::make_shared<std::size_t>(0);
+  std::shared_ptr<ConnectionLimits> connectionLimits_;
+  std::optional<boost::asio::ip::address> proxy_;
   std::map<std::string, Seat, std::less<>> seats_;  // by name key
   bool stopping_ = false;
 };

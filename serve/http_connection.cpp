@@ -1,12 +1,14 @@
 // Answering the browser's requests.
 #include "http_connection.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include "log.h"
 #include "origin_check.h"
 #include "play_connection.h"
 #include "player_name.h"
+#include "visitor_address.h"
 #include "web_assets.h"
 #include "web_forms.h"
 
@@ -19,7 +21,7 @@ using asio::ip::tcp;
 
 namespace {
 
-constexpr std::chrono::seconds kRequestTimeout{20};
+constexpr std::chrono::seconds kAnswerTimeout{20};  // for a slow reader to take an answer
 constexpr int kMaxRequestsPerConnection = 100;
 
 // The page runs only its own scripts, talks only to its own host, and may
@@ -32,28 +34,67 @@ std::string_view text(beast::string_view view) { return {view.data(), view.size(
 
 }  // namespace
 
-HttpConnection::HttpConnection(Host& host, tcp::socket socket)
+HttpConnection::HttpConnection(Host& host, tcp::socket socket, const asio::ip::address& peer, bool fromProxy)
     : host_(host),
       stream_(std::move(socket)),
       buffer_(kMaxHeaderBytes + kMaxBodyBytes),
-      connections_(host.openConnections()) {
-  ++*connections_;
-  boost::system::error_code error;
-  const tcp::endpoint peer = stream_.socket().remote_endpoint(error);
-  address_ = error ? "an unknown address" : peer.address().to_string();
+      address_(unmapped(peer).to_string()),
+      fromProxy_(fromProxy) {}
+
+void HttpConnection::start(ConnectionLimits::Place place) {
+  place_ = std::move(place);
+  read();
 }
 
-HttpConnection::~HttpConnection() { --*connections_; }
+std::function<void()> HttpConnection::giveWayCall() {
+  return [weak = weak_from_this(), executor = stream_.get_executor()] {
+    asio::post(executor, [weak] {
+      if (const auto self = weak.lock()) self->giveWay();
+    });
+  };
+}
 
+// Whatever it was doing ends with the socket; its place is already another's.
+void HttpConnection::giveWay() {
+  if (!inGame_) stream_.close();
+}
+
+// The headers within the deadline, then the body within another.
 void HttpConnection::read() {
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
   parser_->body_limit(kMaxBodyBytes);
-  stream_.expires_after(kRequestTimeout);
-  http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&HttpConnection::received, shared_from_this()));
+  stream_.expires_after(host_.settings().headerTimeout);
+  http::async_read_header(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](beast::error_code error, std::size_t) { self->headerRead(error); });
 }
 
-void HttpConnection::received(beast::error_code error, std::size_t) {
+void HttpConnection::headerRead(beast::error_code error) {
+  if (error) return failed(error);
+  if (fromProxy_ && !nameVisitor(parser_->get())) return;
+  if (parser_->is_done()) return received({});
+  stream_.expires_after(host_.settings().headerTimeout);
+  http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](beast::error_code bodyError, std::size_t) { self->received(bodyError); });
+}
+
+// A request through the proxy counts under the visitor the proxy names.
+bool HttpConnection::nameVisitor(const http::request_header<>& header) {
+  const std::optional<asio::ip::address> visitor = forwardedVisitor(text(header["X-Forwarded-For"]));
+  if (!visitor) {
+    logLine("a request from the proxy names no visitor (X-Forwarded-For)");
+    send(reply(400, "The proxy did not name the visitor."), true);
+    return false;
+  }
+  address_ = unmapped(*visitor).to_string();
+  if (!place_.claimVisitor(visitorKey(*visitor))) {
+    send(reply(503, "Too many connections from your address; try again in a moment."), true);
+    return false;
+  }
+  return true;
+}
+
+void HttpConnection::failed(beast::error_code error) {
   if (error == http::error::end_of_stream) {
     stream_.socket().shutdown(tcp::socket::shutdown_send, error);
     return;
@@ -62,11 +103,12 @@ void HttpConnection::received(beast::error_code error, std::size_t) {
     return send(reply(431, "The request's header is too large."), true);
   }
   if (error == http::error::body_limit) return send(reply(413, "The request is too large."), true);
-  if (error) {
-    // A request that is not HTTP gets one answer; a timeout or a reset gets none.
-    if (std::string_view(error.category().name()) == "beast.http") send(reply(400, "A malformed request."), true);
-    return;
-  }
+  // A request that is not HTTP gets one answer; a timeout or a reset gets none.
+  if (std::string_view(error.category().name()) == "beast.http") send(reply(400, "A malformed request."), true);
+}
+
+void HttpConnection::received(beast::error_code error) {
+  if (error) return failed(error);
   Request request = parser_->release();
   version_ = request.version();
   keepAlive_ = request.keep_alive() && ++requests_ < kMaxRequestsPerConnection;
@@ -135,8 +177,10 @@ void HttpConnection::openGame(Request request) {
   }
   const Account* account = host_.accountOf(sessionToken(request));
   if (account == nullptr) return send(reply(401, "Not signed in."), true);
+  if (!place_.enterGame()) return;  // given way to a newer connection meanwhile: closed already
+  inGame_ = true;
   stream_.expires_never();
-  std::make_shared<PlayConnection>(host_, std::move(stream_), nameKey(account->name), address_)
+  std::make_shared<PlayConnection>(host_, std::move(stream_), std::move(place_), nameKey(account->name), address_)
       ->start(std::move(request));
 }
 
@@ -156,7 +200,7 @@ void HttpConnection::send(Response response, bool close) {
   response.keep_alive(keepAlive_ && !close);
   response.prepare_payload();
   auto shared = std::make_shared<Response>(std::move(response));
-  stream_.expires_after(kRequestTimeout);
+  stream_.expires_after(kAnswerTimeout);
   http::async_write(stream_, *shared, [self = shared_from_this(), shared](beast::error_code error, std::size_t) {
     if (error) return;
     if (!shared->keep_alive()) {

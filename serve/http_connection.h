@@ -1,12 +1,15 @@
 // One browser connection before it becomes a game: requests are read with
-// bounded headers and bodies and a deadline, answered from the page's
-// files and the sign-in forms, or turned into a player's WebSocket once the
-// origin and the session cookie are right.
+// bounded headers and bodies and a deadline for each, answered from the
+// page's files and the sign-in forms, or turned into a player's WebSocket
+// once the origin and the session cookie are right. Until then it may be
+// told to give way to a newer connection (see ConnectionLimits).
 #pragma once
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,16 +20,22 @@ namespace serve {
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(Host& host, boost::asio::ip::tcp::socket socket);
-  ~HttpConnection();
-  void start() { read(); }
+  // `fromProxy`: the peer is the host's reverse proxy, and each request names its visitor.
+  HttpConnection(Host& host, boost::asio::ip::tcp::socket socket, const boost::asio::ip::address& peer, bool fromProxy);
+  void start(ConnectionLimits::Place place);
+  // What the connection limits call to tell this connection to give way.
+  std::function<void()> giveWayCall();
 
  private:
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
   using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
   void read();
-  void received(boost::beast::error_code error, std::size_t size);
+  void headerRead(boost::beast::error_code error);
+  void received(boost::beast::error_code error);
+  void failed(boost::beast::error_code error);
+  bool nameVisitor(const boost::beast::http::request_header<>& header);
+  void giveWay();
   void answer(const Request& request);
   void answerForm(const Request& request);
   void openGame(Request request);
@@ -40,8 +49,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
-  std::string address_;
-  std::shared_ptr<std::size_t> connections_;
+  ConnectionLimits::Place place_;
+  std::string address_;  // the visitor's
+  bool fromProxy_;
+  bool inGame_ = false;  // the stream went to the player's WebSocket
   unsigned version_ = 11;
   bool keepAlive_ = false;
   int requests_ = 0;

@@ -18,19 +18,15 @@ constexpr std::chrono::seconds kPeerTimeout{60};
 
 }  // namespace
 
-PlayConnection::PlayConnection(Host& host, beast::tcp_stream&& stream, std::string playerKey, std::string address)
+PlayConnection::PlayConnection(Host& host, beast::tcp_stream&& stream, ConnectionLimits::Place place,
+                               std::string playerKey, std::string address)
     : host_(host),
       socket_(std::move(stream)),
       incoming_(kMaxMessageBytes * 2),
       idle_(host.io()),
       playerKey_(std::move(playerKey)),
       address_(std::move(address)),
-      connections_(host.openConnections()) {
-  ++*connections_;
-}
-
-// The host lets go of a connection only once it has left its seat.
-PlayConnection::~PlayConnection() { --*connections_; }
+      place_(std::move(place)) {}
 
 void PlayConnection::start(http::request<http::string_body> request) {
   auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);

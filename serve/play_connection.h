@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "connection_limits.h"
 #include "protocol.h"
 
 namespace serve {
@@ -25,8 +26,8 @@ class Host;
 
 class PlayConnection : public std::enable_shared_from_this<PlayConnection> {
  public:
-  PlayConnection(Host& host, boost::beast::tcp_stream&& stream, std::string playerKey, std::string address);
-  ~PlayConnection();
+  PlayConnection(Host& host, boost::beast::tcp_stream&& stream, ConnectionLimits::Place place, std::string playerKey,
+                 std::string address);
 
   // Completes the WebSocket opening that the request asked for.
   void start(boost::beast::http::request<boost::beast::http::string_body> request);
@@ -68,7 +69,7 @@ class PlayConnection : public std::enable_shared_from_this<PlayConnection> {
   std::string playerKey_;
   std::string address_;
   std::weak_ptr<Game> game_;
-  std::shared_ptr<std::size_t> connections_;
+  ConnectionLimits::Place place_;
   std::pair<int, int> size_{80, 25};
   bool open_ = false;
   bool writing_ = false;

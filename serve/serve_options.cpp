@@ -5,6 +5,8 @@
 #include <charconv>
 #include <functional>
 
+#include <boost/asio/ip/address.hpp>
+
 #include "zuvav/options.h"
 
 namespace serve {
@@ -31,8 +33,16 @@ std::function<std::string(ServeOptions&, const std::string&)> numberInto(long lo
   };
 }
 
-const std::array<ValueOption, 9>& valueOptions() {
-  static const std::array<ValueOption, 9> options = {{
+std::string proxyAddress(ServeOptions& o, const std::string& value) {
+  boost::system::error_code error;
+  boost::asio::ip::make_address(value, error);
+  if (error) return "needs an IP address";
+  o.host.proxy = value;
+  return {};
+}
+
+const std::array<ValueOption, 11>& valueOptions() {
+  static const std::array<ValueOption, 11> options = {{
       {"--data", [](ServeOptions& o, const std::string& v) { o.host.dataFolder = v; return std::string(); }},
       {"--listen", [](ServeOptions& o, const std::string& v) { o.host.address = v; return std::string(); }},
       {"--port", numberInto(0, 65535, [](ServeOptions& o, long n) { o.host.port = static_cast<unsigned short>(n); })},
@@ -41,7 +51,10 @@ const std::array<ValueOption, 9>& valueOptions() {
        numberInto(1, 7 * 24 * 3600, [](ServeOptions& o, long n) { o.host.idleTimeout = std::chrono::seconds(n); })},
       {"--hangup-grace",
        numberInto(1, 3600, [](ServeOptions& o, long n) { o.host.hangUpGrace = std::chrono::seconds(n); })},
+      {"--header-seconds",
+       numberInto(1, 3600, [](ServeOptions& o, long n) { o.host.headerTimeout = std::chrono::seconds(n); })},
       {"--origin", [](ServeOptions& o, const std::string& v) { o.host.publicOrigin = v; return std::string(); }},
+      {"--proxy", proxyAddress},
       {"--hash-threads", numberInto(1, 64, [](ServeOptions& o, long n) { o.host.hashThreads = static_cast<int>(n); })},
       {"--zuvav", [](ServeOptions& o, const std::string& v) { o.launcher = v; return std::string(); }},
   }};
@@ -114,9 +127,15 @@ Options:
                        Default: 900.
   --hangup-grace N     seconds a hung-up game has to hand its character off
                        before it is killed. Default: 10.
+  --header-seconds N   seconds a connection has to send a request's
+                       headers, and then its body. Default: 10.
   --origin URL         the address players reach the host by, when a proxy
                        stands in front (https://game.example); pages of any
                        other origin are refused.
+  --proxy ADDRESS      the reverse proxy's own address (127.0.0.1): its
+                       requests count under the visitor named last in their
+                       X-Forwarded-For, which it must set; from anyone else
+                       that header is ignored.
   --secure-cookie      mark the sign-in cookie Secure: for a host reached
                        over TLS.
   --hash-threads N     threads for password hashing. Default: 2.

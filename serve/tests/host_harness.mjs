@@ -138,11 +138,12 @@ export class Player {
   }
 
   // Opens /play with the cookie; `origin` and `target` may be changed to try what a page may not.
-  static open(host, cookie, { origin = host.origin, target = "/play", columns = 80, rows = 25 } = {}) {
+  // `localAddress` is the loopback address it comes from.
+  static open(host, cookie, { origin = host.origin, target = "/play", columns = 80, rows = 25, localAddress } = {}) {
     const headers = {};
     if (cookie) headers.Cookie = cookie;
     return new Promise((resolve, reject) => {
-      const socket = new WebSocket(`ws://127.0.0.1:${host.port}${target}`, { headers, origin, maxPayload: 1 << 20 });
+      const socket = new WebSocket(`ws://127.0.0.1:${host.port}${target}`, { headers, origin, maxPayload: 1 << 20, localAddress });
       socket.on("unexpected-response", (req, res) => reject(Object.assign(new Error(`refused: ${res.statusCode}`), { status: res.statusCode })));
       socket.on("error", reject);
       socket.on("open", () => {

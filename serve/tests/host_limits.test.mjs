@@ -196,24 +196,27 @@ test("a key sent after a resize meets the resized screen, however quickly it fol
 });
 
 test("connections beyond the host's bound are closed at once and the rest are served", async (t) => {
-  // One game: at most 2 x 1 + 64 = 66 connections at a time.
-  const host = await startHost(["--max-games", "1"]);
+  // One game: at most 2 x 1 + 64 = 66 connections at a time, here from six
+  // addresses (14 each, within a visitor's 16); a long deadline for the
+  // headers, so that only the bound closes any.
+  const host = await startHost(["--max-games", "1", "--header-seconds", "60"]);
   t.after(() => host.stop());
   const bound = 66;
   const sockets = [];
-  let closed = 0;
   t.after(() => sockets.forEach((s) => s.destroy()));
   for (let i = 0; i < bound + 14; ++i) {
-    const socket = net.connect(host.port, "127.0.0.1");
-    socket.on("close", () => { ++closed; });
+    const socket = net.connect({ port: host.port, host: "127.0.0.1", localAddress: `127.0.0.${10 + (i % 6)}` });
+    socket.gone = false;
+    socket.on("close", () => { socket.gone = true; });
     socket.on("error", () => {});
     await new Promise((resolve) => socket.on("connect", resolve));
     sockets.push(socket);
   }
-  await waitUntil(() => closed === 14, () => `14 connections closed, not ${closed}`);
-  const refused = await request(host, { target: "/" }).then((r) => r.status, () => "closed");
-  assert.equal(refused, "closed", "a request past the bound");
-  sockets.splice(0, 10).forEach((s) => s.destroy());
-  await waitUntil(async () => (await request(host, { target: "/" }).then((r) => r.status, () => 0)) === 200,
-    () => "a request served once connections are free");
+  const closed = () => sockets.flatMap((s, i) => (s.gone ? [i] : []));
+  await waitUntil(() => closed().length === 14, () => `14 connections closed, not ${closed().length}`);
+  assert.deepEqual(closed(), [...Array(14).keys()], "the oldest gave way to the newest");
+  // A request past the bound is served: the oldest left gives way to it.
+  assert.equal((await request(host, { target: "/" })).status, 200);
+  await waitUntil(() => sockets[14].gone, () => "the oldest left closed for the request");
+  assert.equal(closed().length, 15);
 });

@@ -18,12 +18,15 @@ TEST(ServeOptionsTest, TheDefaultsListenOnLoopbackOnly) {
   EXPECT_EQ(o.host.idleTimeout, std::chrono::seconds(900));
   EXPECT_FALSE(o.host.secureCookie);
   EXPECT_EQ(o.host.publicOrigin, "");
+  EXPECT_EQ(o.host.headerTimeout, std::chrono::seconds(10));
+  EXPECT_EQ(o.host.proxy, "");
 }
 
 TEST(ServeOptionsTest, EveryOptionIsTaken) {
   const ServeOptions o = parse({"--data=/d", "--listen", "0.0.0.0", "--port=0", "--max-games", "3", "--idle-seconds=5",
                                 "--hangup-grace", "2", "--origin", "https://game.example", "--secure-cookie",
-                                "--hash-threads", "4", "--zuvav", "/opt/zuvav"});
+                                "--hash-threads", "4", "--zuvav", "/opt/zuvav", "--header-seconds", "3",
+                                "--proxy=::1"});
   EXPECT_EQ(o.error, "");
   EXPECT_EQ(o.host.address, "0.0.0.0");
   EXPECT_EQ(o.host.port, 0);
@@ -34,6 +37,8 @@ TEST(ServeOptionsTest, EveryOptionIsTaken) {
   EXPECT_TRUE(o.host.secureCookie);
   EXPECT_EQ(o.host.hashThreads, 4);
   EXPECT_EQ(o.launcher, std::filesystem::path("/opt/zuvav"));
+  EXPECT_EQ(o.host.headerTimeout, std::chrono::seconds(3));
+  EXPECT_EQ(o.host.proxy, "::1");
 }
 
 TEST(ServeOptionsTest, WrongCommandLinesSayWhy) {
@@ -45,6 +50,8 @@ TEST(ServeOptionsTest, WrongCommandLinesSayWhy) {
       {{"--data", "/d", "--port", "80x"}, "--port needs a number from 0 to 65535"},
       {{"--data", "/d", "--max-games", "0"}, "--max-games needs a number from 1 to 100000"},
       {{"--data", "/d", "--idle-seconds", "-1"}, "--idle-seconds needs a number from 1 to 604800"},
+      {{"--data", "/d", "--header-seconds", "0"}, "--header-seconds needs a number from 1 to 3600"},
+      {{"--data", "/d", "--proxy", "proxy.example"}, "--proxy needs an IP address"},
       {{"--data", "/d", "--bogus"}, "unknown option: --bogus"},
   };
   for (const auto& [arguments, error] : cases) EXPECT_EQ(parse(arguments).error, error);
