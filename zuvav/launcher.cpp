@@ -119,7 +119,9 @@ stages::Fight firstFight(stages::Menu menu, Player player) {
   return {std::move(player), std::move(menu)};
 }
 
-// VORNAL1.SAV holds ten numbers raised by the save addends; reading takes them off.
+// VORNAL1.SAV holds ten numbers raised by the save addends; reading takes
+// them off. A save of the character in play takes it back to where it was
+// saved; a save of another replaces it, and it retires.
 Stage loadSavedGame(Launcher& launcher, stages::Menu menu) {
   menu.save = examineSave(launcher.files);
   if (!menu.save.readable) {
@@ -132,8 +134,13 @@ Stage loadSavedGame(Launcher& launcher, stages::Menu menu) {
     return menu;
   }
   if (menu.living()) {
-    if (!confirmReplacing(launcher.console, menu.player.character, "THE SAVED GAME")) return menu;
-    retire(launcher, menu.player.character);
+    const combat::Character& inPlay = menu.player.character;
+    if (isSameCharacter(inPlay, menu.save.character)) {
+      if (!confirmGoingBack(launcher.console, inPlay, menu.save.character)) return menu;
+    } else {
+      if (!confirmReplacing(launcher.console, inPlay, "THE SAVED GAME")) return menu;
+      retire(launcher, inPlay);
+    }
   }
   Player loaded{menu.save.character, freshHandOff()};
   return firstFight(std::move(menu), std::move(loaded));

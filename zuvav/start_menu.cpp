@@ -1,7 +1,8 @@
-// The start menu's screen and the question before a replacement.
+// The start menu's screen and the questions before a replacement or a load.
 #include "start_menu.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "console/number_text.h"
@@ -81,6 +82,22 @@ std::optional<MenuChoice> choiceForKey(char key) {
   }
 }
 
+// Y or N after a question drawn by `draw`; ? shows the help and draws it again.
+bool answerYesOrNo(console::Console& console, const std::function<void()>& draw) {
+  for (;;) {
+    draw();
+    const char key = console.readKey();
+    if (showsHelpOn(console, key)) continue;
+    if (key == console::kEsc || console::upperCase(key) == 'N') return false;
+    if (console::upperCase(key) == 'Y') return true;
+  }
+}
+
+// "WITH 4500 EXPERIENCE AND 12000 GOLD."
+std::string experienceAndGold(const combat::Character& c) {
+  return "WITH " + console::fileForm(c.experience) + " EXPERIENCE AND " + console::fileForm(c.gold) + " GOLD.";
+}
+
 }  // namespace
 
 std::string whoIs(const combat::Character& c) {
@@ -96,21 +113,32 @@ MenuChoice chooseFromMenu(console::Console& console, const MenuView& view) {
 }
 
 bool confirmReplacing(console::Console& console, const combat::Character& lost, const std::string& replacement) {
-  for (;;) {
+  return answerYesOrNo(console, [&] {
     screens::drawPage(console, "REPLACE THE CHARACTER?");
     screens::showLines(console, 6,
                        {{kBrightWhite, replacement + " TAKES THE PLACE OF " + screens::printable(lost.name) + "."},
                         {kLightRed, "LOST: " + whoIs(lost) + ","},
-                        {kLightRed, "WITH " + console::fileForm(lost.experience) + " EXPERIENCE AND " +
-                                        console::fileForm(lost.gold) + " GOLD."},
+                        {kLightRed, experienceAndGold(lost)},
                         {kLightGrey, "THE HALL OF FAME KEEPS A RECORD OF " + screens::printable(lost.name) + "."}});
     screens::writeAt(console, 13, screens::kTextColumn, kYellow, "REPLACE " + screens::printable(lost.name) + "? (Y/N)");
     screens::writeAt(console, 21, screens::kTextColumn, kLightGrey, "Y: REPLACE.  N OR ESC: BACK.  ?: HOW TO PLAY.");
-    const char key = console.readKey();
-    if (showsHelpOn(console, key)) continue;
-    if (key == console::kEsc || console::upperCase(key) == 'N') return false;
-    if (console::upperCase(key) == 'Y') return true;
-  }
+  });
+}
+
+bool confirmGoingBack(console::Console& console, const combat::Character& now, const combat::Character& saved) {
+  const std::string name = screens::printable(now.name);
+  return answerYesOrNo(console, [&] {
+    screens::drawPage(console, "GO BACK TO THE SAVED GAME?");
+    screens::showLines(console, 6,
+                       {{kBrightWhite, name + " GOES ON FROM THE SAVED GAME:"},
+                        {kBrightWhite, "AS SAVED: " + whoIs(saved) + ","},
+                        {kBrightWhite, experienceAndGold(saved)},
+                        {kLightRed, "NOW: " + whoIs(now) + ","},
+                        {kLightRed, experienceAndGold(now)},
+                        {kLightGrey, "THE SAME CHARACTER GOES ON: THE HALL OF FAME RECORDS NOTHING."}});
+    screens::writeAt(console, 13, screens::kTextColumn, kYellow, "LOAD THE SAVED GAME OF " + name + "? (Y/N)");
+    screens::writeAt(console, 21, screens::kTextColumn, kLightGrey, "Y: LOAD.  N OR ESC: BACK.  ?: HOW TO PLAY.");
+  });
 }
 
 }  // namespace zuvav

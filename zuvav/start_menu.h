@@ -1,7 +1,7 @@
 // The start menu, shown after the title every time: what the folder holds
 // (the character, the saved game, the best of the hall of fame) and the
-// choices, each with its key; and the question asked before a living
-// character is replaced.
+// choices, each with its key; and the questions asked before a living
+// character is replaced or goes back to its own saved game.
 #pragma once
 
 #include <string>
@@ -31,6 +31,10 @@ MenuChoice chooseFromMenu(console::Console& console, const MenuView& view);
 // Whether the player replaces `lost` by `replacement` (a new character, the
 // saved game): Y replaces, N or Esc goes back.
 bool confirmReplacing(console::Console& console, const combat::Character& lost, const std::string& replacement);
+
+// Whether the character in play goes back to its own saved game, as it was
+// when saved: Y loads, N or Esc goes back.
+bool confirmGoingBack(console::Console& console, const combat::Character& now, const combat::Character& saved);
 
 // "ARWEN THE WARRIOR, LEVEL 2"
 std::string whoIs(const combat::Character& character);

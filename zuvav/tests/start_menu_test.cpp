@@ -1,5 +1,6 @@
 // The start menu: what it shows of the folder, the choices it offers and
-// their keys, and the question before a living character is replaced.
+// their keys, and the questions before a living character is replaced or
+// goes back to its own saved game.
 #include <gtest/gtest.h>
 
 #include "combat/handoff_files.h"
@@ -197,6 +198,101 @@ TEST(StartMenu, ReplacingALivingCharacterAsksAndRecordsTheOneGivenUp) {
       EXPECT_EQ(f.characterIn(), veteran());
       EXPECT_TRUE(hall.records.empty());
     }
+  }
+}
+
+// Loading the saved game of the character in play (the same name and class)
+// takes it back to where it was saved and gives nobody up: the hall of fame
+// gains nothing, however often it is done. A save of any other character
+// replaces the one in play, which retires once.
+TEST(StartMenu, LoadingTheCharacterInPlayRecordsNothingAndAnotherRetiresOnce) {
+  combat::Character behind = veteran();
+  behind.level = 2;
+  behind.experience = 1000;
+  behind.gold = 50;
+  combat::Character ahead = veteran();
+  ahead.experience = 6000;
+  struct Case {
+    const char* what;
+    combat::Character saved;
+    bool recovered;        // the character in play is the copy kept before a fight that was cut off
+    const char* question;  // the heading of the first load's question
+    std::size_t records;   // after three loads in three starts
+  };
+  const Case cases[] = {
+      {"its own save, behind it", behind, false, "GO BACK TO THE SAVED GAME?", 0},
+      {"its own save, ahead of it", ahead, false, "GO BACK TO THE SAVED GAME?", 0},
+      {"its own save, the character in play recovered", behind, true, "GO BACK TO THE SAVED GAME?", 0},
+      {"a save of another character", ofClass("CAROL", "1"), false, "REPLACE THE CHARACTER?", 1},
+      {"a save of a character of the same name and another class", ofClass("ARWEN", "2"), false,
+       "REPLACE THE CHARACTER?", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LauncherFixture f;
+    f.placeCharacter(veteran(), c.recovered ? zuvav::kKeptCharacterFile : combat::kCharacterFile);
+    f.folder.write(combat::kSaveFile, combat::saveFileContent(c.saved));
+    if (c.recovered) {  // the save is older than the copy: no choice at the start
+      f.touch(zuvav::kKeptCharacterFile, 90);
+      f.touch(combat::kSaveFile, 0);
+    }
+    f.runner.combatRuns = {combatEnding("QUIT"), combatEnding("QUIT"), combatEnding("QUIT")};
+    std::vector<std::string> questions;  // the heading after each L
+    f.screen.onKeyWait([&](const console::Screen&) {
+      if (f.screen.keysRead() % 2 == 1) questions.push_back(f.row(2));
+    });
+    for (int start = 0; start < 3; ++start) EXPECT_EQ(f.run("Ly", Start{}), 0);
+    ASSERT_EQ(f.runner.combatCalls(), 3u);
+    ASSERT_EQ(questions.size(), 3u);
+    EXPECT_NE(questions[0].find(c.question), std::string::npos) << questions[0];
+    for (std::size_t i = 1; i < questions.size(); ++i) {
+      EXPECT_NE(questions[i].find("GO BACK TO THE SAVED GAME?"), std::string::npos)
+          << "the loaded character is the one in play now: " << questions[i];
+    }
+    for (const zuvav_testing::Call& call : f.runner.calls) {
+      combat::Character handed;
+      combat::HandOff h;
+      combat::readCharacterFile(call.files.at("CHARACTR.BAK"), handed, h);
+      EXPECT_EQ(handed, c.saved);
+    }
+    const zuvav::HallOfFame hall = zuvav::loadHallOfFame(f.files);
+    ASSERT_EQ(hall.records.size(), c.records);
+    if (c.records == 1) {
+      EXPECT_EQ(hall.records[0], (zuvav::Record{"ARWEN", "WARRIOR", 3, 4500, 12000, "2026-12-24", "RETIRED"}));
+    }
+  }
+}
+
+TEST(StartMenu, GoingBackToItsOwnSaveSaysWhatChangesAndNOrEscKeepsTheCharacter) {
+  combat::Character saved = veteran();
+  saved.level = 2;
+  saved.experience = 1000;
+  saved.gold = 50;
+  for (const std::string keys : {"Lnq", "L\x1bq", "L?\x1bnq"}) {
+    SCOPED_TRACE(keys);
+    LauncherFixture f;
+    f.placeCharacter(veteran());
+    f.folder.write(combat::kSaveFile, combat::saveFileContent(saved));
+    std::vector<std::string> question;
+    f.screen.onKeyWait([&](const console::Screen&) {
+      if (question.empty() && f.shows("LOAD THE SAVED GAME OF ARWEN? (Y/N)")) {
+        for (int r = 1; r <= 23; ++r) question.push_back(f.row(r));
+      }
+    });
+    EXPECT_EQ(f.run(keys, Start{}), 0);
+    ASSERT_EQ(question.size(), 23u);
+    const char* expected[] = {"  ARWEN GOES ON FROM THE SAVED GAME:",
+                              "  AS SAVED: ARWEN THE WARRIOR, LEVEL 2,",
+                              "  WITH 1000 EXPERIENCE AND 50 GOLD.",
+                              "  NOW: ARWEN THE WARRIOR, LEVEL 3,",
+                              "  WITH 4500 EXPERIENCE AND 12000 GOLD.",
+                              "  THE SAME CHARACTER GOES ON: THE HALL OF FAME RECORDS NOTHING."};
+    for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(question[5 + i], framed(expected[i]));
+    EXPECT_EQ(question[12], framed("  LOAD THE SAVED GAME OF ARWEN? (Y/N)"));
+    EXPECT_EQ(f.runner.combatCalls(), 0u);
+    EXPECT_EQ(f.characterIn(), veteran());
+    EXPECT_TRUE(zuvav::loadHallOfFame(f.files).records.empty());
+    EXPECT_EQ(f.screen.keysLeft(), 0u);
   }
 }
 
