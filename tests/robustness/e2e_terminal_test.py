@@ -470,8 +470,9 @@ class ThroughTheLauncher(InAGameFolder, unittest.TestCase):
 
     def test_a_fight_that_ends_with_an_error_goes_back_to_the_menu_and_leaves_nothing_on_the_shell(self):
         # Killed: the menu, then quit there (the kept copy waits for the next
-        # start). Crashed: the menu, then the character recovered fights on
-        # and quits from the fight, which hands it back.
+        # start). Crashed (an abort, which a sanitizer build also leaves to
+        # the signal): the menu, then the character recovered fights on and
+        # quits from the fight, which hands it back.
         def quit_at_the_menu(term):
             term.type("q")
 
@@ -480,7 +481,7 @@ class ThroughTheLauncher(InAGameFolder, unittest.TestCase):
             play(term, lambda s: "q", lambda s: not in_combat(s) and "TEXT BEFORE THE GAME" in s.text())
 
         endings = (("killed", signal.SIGKILL, "Killed", quit_at_the_menu, "CHARACTR.KEP"),
-                   ("crashed", signal.SIGSEGV, "Segmentation fault", fight_on_and_quit, "CHARACTR.BAK"))
+                   ("crashed", signal.SIGABRT, "Aborted", fight_on_and_quit, "CHARACTR.BAK"))
         for name, number, said, go_on, character_file in endings:
             with self.subTest(combat=name), TmuxSession() as term:
                 self.lay_only(TOWNSFOLK)
