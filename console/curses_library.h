@@ -1,11 +1,9 @@
-// The curses library, loaded the first time the terminal session needs
-// curses (the notice of a window too small, a terminal the painter cannot
-// paint) rather than at every start: loading it and binding its symbols
-// is a good part of a plain program's start, and most games never need
-// it. Only the curses functions and variables the session uses are taken
-// from it; the terminfo functions (setupterm, tigetstr, ...) come from the
-// terminfo library, linked as usual. Only the terminal session includes
-// this header.
+// The curses library, loaded the first time the terminal session draws
+// through it (terminal_session.h tells when and why). Only the curses
+// functions and variables the session uses are taken from it; the
+// terminfo functions (setupterm, tigetstr, ...) come from the terminfo
+// library, linked as usual. Only the terminal session includes this
+// header.
 #pragma once
 
 #define NCURSES_WIDECHAR 1

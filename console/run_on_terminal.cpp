@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "files.h"
 #include "signals.h"
 #include "terminal_session.h"
 
 namespace console {
+namespace {
 
-int runOnTerminal(const std::function<int(Console&)>& program, OnStopSignal onStop) {
-  signals::install();
-  TerminalSession terminal(terminalSettings(std::getenv("ESCDELAY"), std::getenv("NO_COLOR")));
+int run(TerminalSession& terminal, const std::function<int(Console&)>& program, OnStopSignal onStop) {
   Console console(terminal);
   try {
     const int status = program(console);
@@ -31,6 +31,22 @@ int runOnTerminal(const std::function<int(Console&)>& program, OnStopSignal onSt
     std::fprintf(stderr, "Fatal error: %s\n", error.what());
   }
   return kFatalExitStatus;
+}
+
+TerminalSettings settingsFromEnvironment() { return terminalSettings(std::getenv("ESCDELAY"), std::getenv("NO_COLOR")); }
+
+}  // namespace
+
+int runOnTerminal(const std::function<int(Console&)>& program, OnStopSignal onStop) {
+  signals::install();
+  TerminalSession terminal(settingsFromEnvironment(), CheckedTerminal(std::getenv("TERM")));
+  return run(terminal, program, onStop);
+}
+
+int runLauncherOnTerminal(CheckedTerminal checked, const std::function<int(Console&)>& program) {
+  signals::install();
+  TerminalSession terminal(settingsFromEnvironment(), std::move(checked));
+  return run(terminal, program, OnStopSignal::ReturnStatus);
 }
 
 }  // namespace console

@@ -1,11 +1,12 @@
 // How each of the game's programs starts on the real terminal and the one
 // way out of it: whatever ends the program, the terminal is given back
-// first, then a fatal message is printed.
+// first (terminal_session.h), then a fatal message is printed.
 #pragma once
 
 #include <functional>
 
 #include "console.h"
+#include "terminal_check.h"
 
 namespace console {
 
@@ -19,11 +20,17 @@ enum class OnStopSignal { ReturnStatus, EndBySignal };
 
 // Sets the signals (before the terminal is taken, so that curses installs
 // none of its own: a hang-up, Ctrl-C or termination then ends the program
-// through its exit path), runs `program` with a console on the terminal and
-// returns its exit status.
+// through its exit path), checks TERM, runs `program` with a console on
+// the terminal and returns its exit status. A terminal the game cannot use
+// is refused at the first clear, so that a program may still write its
+// plain lines before it.
 // The terminal is given back on every way out; a FatalError (or any other
 // failure) is then printed to the standard error and gives
 // kFatalExitStatus.
 int runOnTerminal(const std::function<int(Console&)>& program, OnStopSignal onStop = OnStopSignal::ReturnStatus);
+
+// The same for the launcher, on the terminal it checked before it touched
+// anything.
+int runLauncherOnTerminal(CheckedTerminal terminal, const std::function<int(Console&)>& program);
 
 }  // namespace console

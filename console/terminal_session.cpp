@@ -1,35 +1,4 @@
-// The terminal session. The modes it sets when it takes the terminal, as
-// curses would set them (and curses sets them so once it holds them):
-//   cbreak     keys arrive one at a time, without waiting for Enter; Ctrl-C
-//              and Ctrl-Z still raise their signals, which the game catches
-//              (signals.h);
-//   noecho     keys are not shown;
-//   nonl       Enter arrives as 13 (carriage return), not translated to 10,
-//              and a line feed sent is no carriage return;
-//   noflsh     an interrupt does not throw away keys typed ahead;
-//   the cursor is hidden while the game runs, shown again at the end.
-// Keypad mode stays off: the keys are read as raw bytes from the standard
-// input and decoded by the game's own decoder (key_decoder.h), which also
-// takes a lone Esc as the Esc key once ESCDELAY has passed.
-// Bracketed paste is on while the game holds the terminal and off whenever
-// it gives the terminal back (to the shell, to another program, on suspend),
-// so that the decoder can drop a paste instead of taking it as keys.
-// Each time the terminal is taken, the alternate screen is entered again,
-// so that what the terminal showed before comes back at the end.
-//
-// The start costs one read of the terminfo entry and a few system calls:
-// the session itself sends the entry's strings that take the terminal
-// (smcup, csr, sgr0, rmir, smam, civis) and give it back (sgr0, cnorm, the
-// bottom row cleared, rmcup, rmkx), and the cells go out as the painter's
-// bytes (painter.h). Curses' own set-up of its screen and windows, as long
-// as the whole start of a plain program, is left for where curses draws:
-// the notice of a window too small, and every cell of a terminal without
-// UTF-8 or whose entry the painter cannot use (curses knows its line-drawing
-// characters); the curses library itself is loaded only then
-// (curses_library.h), a start that never needs it pays only for the
-// terminfo library. From then on curses holds the modes and the output, and the
-// session gives the terminal's modes back itself after curses is done, since
-// curses, started late, took the game's modes for the terminal's own.
+// The terminal session; terminal_session.h tells its design.
 #include "terminal_session.h"
 
 #include <algorithm>
@@ -99,21 +68,6 @@ std::string capability(const char* name) {
 
 std::string plainCapability(const char* name) { return withoutPadding(capability(name)); }
 
-// TERM as it may be printed: bytes outside printable ASCII as '?'.
-std::string printableTerm(std::string_view term) {
-  std::string out;
-  for (const char c : term) out += (c >= 0x20 && c < 0x7F) ? c : '?';
-  return out;
-}
-
-// The entry the TERM check read and found usable, kept for the session:
-// reading and parsing an entry is a good part of a start.
-struct CheckedEntry {
-  TERMINAL* entry = nullptr;
-  std::string term;
-};
-CheckedEntry checked;
-
 // Colours as curses counts them: a number of colours and of pairs, and a
 // way to set the foreground and the background. 0 for none.
 int colorsOfEntry() {
@@ -162,13 +116,21 @@ TerminalStrings readTerminalStrings(int colors) {
   return strings;
 }
 
-// The game's modes made from the terminal's own, as curses' initscr, cbreak
-// and intrflush(FALSE) make them (see the top of this file).
+// The game's modes made from the terminal's own, as curses' initscr,
+// cbreak, noecho, nonl and intrflush(FALSE) make them, and as curses keeps
+// them once it holds the terminal.
 termios gameModes(termios modes) {
+  // cbreak: keys arrive one at a time, without waiting for Enter; noecho:
+  // they are not shown.
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+  // Ctrl-C and Ctrl-Z still raise their signals, which the game catches
+  // (signals.h); an interrupt does not throw away keys typed ahead.
   modes.c_lflag |= ISIG | NOFLSH;
+  // nonl: Enter arrives as 13 (carriage return), not translated to 10...
   modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  // ...and a line feed sent is no carriage return.
   modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  // A read returns as soon as one byte is there.
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   return modes;
@@ -178,6 +140,12 @@ termios gameModes(termios modes) {
 void setModes(const termios& modes) {
   while (::tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
   }
+}
+
+std::optional<termios> modesNow() {
+  termios modes{};
+  if (::tcgetattr(STDOUT_FILENO, &modes) != 0) return std::nullopt;
+  return modes;
 }
 
 // A number from the environment, as curses reads LINES and COLUMNS; 0 when unset or no number.
@@ -195,41 +163,8 @@ void send(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
 
 }  // namespace
 
-std::optional<std::string> terminalRefusal(const char* term) {
-  constexpr std::string_view kNeed = "the game needs a terminal that can place the cursor, such as TERM=xterm-256color";
-  if (term == nullptr || term[0] == '\0') return "TERM is empty or not set: " + std::string(kNeed);
-  const std::string named = "TERM=" + printableTerm(term);
-  TERMINAL* const before = cur_term;
-  TERMINAL* entry = checked.entry != nullptr && checked.term == term ? checked.entry : nullptr;
-  if (entry != nullptr) {
-    set_curterm(entry);
-  } else {
-    int found = 0;
-    if (setupterm(term, STDOUT_FILENO, &found) != OK) {
-      set_curterm(before);
-      return named + " is not a terminal type known here: " + std::string(kNeed);
-    }
-    entry = cur_term;
-  }
-  const char* const cursorAddress = tigetstr("cup");
-  const bool placesCursor = isString(cursorAddress) && tigetflag("hc") <= 0;
-  if (!placesCursor) {
-    if (entry == checked.entry) checked = {};
-    del_curterm(entry);
-    set_curterm(before == entry ? nullptr : before);
-    return named + " cannot place the cursor: " + std::string(kNeed);
-  }
-  // Kept as the entry in force, for the session that follows the check.
-  if (checked.entry != nullptr && checked.entry != entry) del_curterm(checked.entry);
-  checked = {entry, term};
-  return std::nullopt;
-}
-
-TerminalSession::TerminalSession(const TerminalSettings& settings)
-    : settings_(settings),
-      input_(STDIN_FILENO, settings.escDelay),
-      painted_(settings.showColors),
-      cursesShown_(settings.showColors) {}
+TerminalSession::TerminalSession(const TerminalSettings& settings, CheckedTerminal terminal)
+    : settings_(settings), terminal_(std::move(terminal)), input_(STDIN_FILENO, settings.escDelay) {}
 
 TerminalSession::~TerminalSession() { releaseScreen(); }
 
@@ -239,87 +174,126 @@ void TerminalSession::writePlain(std::string_view utf8, bool lineEnd) {
   std::fflush(stdout);
 }
 
+// --- taking the terminal and giving it back ---
+
 void TerminalSession::takeScreen() {
-  if (active_) return;
-  if (!initialized_) {
+  if (held_) return;
+  if (std::holds_alternative<NotStarted>(mode_)) {
     start();
-  } else if (curses_) {
-    // Back after another program had the terminal (the launcher runs the
-    // game's programs in turn): the refresh brings back the modes and the
-    // alternate screen, blank (curses' own window may still hold an old notice).
-    const CursesLibrary& curses = *cursesLibrary_;
-    curses.werase(curses.screen());
-    curses.clearok(curses.screen(), TRUE);
-    curses.wrefresh(curses.screen());
-    savedCursor_ = curses.curs_set(0);
   } else {
-    enterOwnModes();
+    // Back after another program had the terminal (the launcher runs the
+    // game's programs in turn): curses' window may still hold an old
+    // notice, so the take shows it blank.
+    if (const CursesLibrary* curses = this->curses()) {
+      curses->werase(curses->screen());
+      curses->clearok(curses->screen(), TRUE);
+    }
+    takeTerminal();
   }
-  if (curses_) send(paste_.on);  // the painter's start sends it with the rest
-  active_ = true;
-  painted_.forget();
-  cursesShown_.forget();
+  held_ = true;
+  forgetShown();
+}
+
+TerminalSession::Framing TerminalSession::readFraming() {
+  return {plainCapability("smcup"), plainCapability("csr"),   plainCapability("sgr0"),  plainCapability("rmir"),
+          plainCapability("smam"),  plainCapability("civis"), plainCapability("cnorm"), plainCapability("cup"),
+          plainCapability("el"),    plainCapability("rmcup"), plainCapability("rmkx")};
 }
 
 void TerminalSession::start() {
-  const char* const term = std::getenv("TERM");
-  if (const std::optional<std::string> refusal = terminalRefusal(term)) throw TerminalRefused(*refusal);
-  set_curterm(checked.entry);
+  if (const std::optional<std::string>& refusal = terminal_.refusal()) throw TerminalRefused(*refusal);
+  terminal_.makeCurrent();
   // The character set of the player's locale, unless the program chose one:
   // only that, since the game's numbers, dates and messages are its own and
   // the same everywhere, and loading the locale's other parts was a tenth of
   // a start. Taken here, so that a launcher that shows another program
   // first does not wait for it.
   if (std::strcmp(std::setlocale(LC_CTYPE, nullptr), "C") == 0) std::setlocale(LC_CTYPE, "");
-  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  haveShellModes_ = ::tcgetattr(STDOUT_FILENO, &shellModes_) == 0;
-  initialized_ = true;
-  if (haveShellModes_) setModes(gameModes(shellModes_));
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  shellModes_ = modesNow();
+  if (shellModes_) setModes(gameModes(*shellModes_));
   terminalColors_ = settings_.showColors ? colorsOfEntry() : 0;
   const TerminalStrings strings = readTerminalStrings(terminalColors_);
   paste_ = bracketedPaste(strings);
-  framing_ = {plainCapability("smcup"), plainCapability("csr"),  plainCapability("sgr0"),
-              plainCapability("rmir"),  plainCapability("smam"), plainCapability("civis"),
-              plainCapability("cnorm"), plainCapability("cup"),  plainCapability("el"),
-              plainCapability("rmcup"), plainCapability("rmkx")};
-  auto painter = std::make_unique<Painter>(strings, settings_.showColors);
-  if (utf8_ && painter->works()) painter_ = std::move(painter);
+  framing_ = readFraming();
+  Painting painting{std::make_unique<Painter>(strings, settings_.showColors), ShownTerminal(settings_.showColors)};
+  const bool painterDraws = utf8 && painting.painter->works();
   paintBytes_.reserve(16384);  // a full frame
   const TerminalSize told = takeSize();
-  // Too small already: curses shows the notice from the start.
-  if (painter_ && !tooSmall()) {
+  if (painterDraws && !tooSmall()) {
     // The game's modes are set and the size was just asked: only the bytes are left.
     if (told.rowCount > 0 && told.columnCount > 0) {
       rows_ = told.rowCount;
       columns_ = told.columnCount;
     }
+    mode_ = PainterMode{std::move(painting)};
     sendOwnScreen();
-  } else {
-    try {
-      startCurses();
-    } catch (...) {
-      restoreShellModes();  // the session never held the terminal: nothing else to give back
-      throw;
+    return;
+  }
+  // Too small already: curses shows the notice from the start.
+  try {
+    const CursesLibrary& curses = startCurses();
+    if (painterDraws) {
+      mode_ = PainterInCursesMode{&curses, std::move(painting)};
+    } else {
+      mode_ = CursesMode{&curses, ShownScreen(settings_.showColors), utf8};
     }
+  } catch (...) {
+    restoreShellModes();  // the session never held the terminal: nothing else to give back
+    throw;
+  }
+  send(paste_.on);  // the painter's start sends it with the rest
+}
+
+// Every later take: after a loan and after a suspend.
+void TerminalSession::takeTerminal() {
+  if (const CursesLibrary* curses = this->curses()) {
+    curses->wrefresh(curses->screen());  // the game's modes and the alternate screen again
+    savedCursor_ = curses->curs_set(0);
+    send(paste_.on);  // entering the session's own modes sends it with the rest
+  } else {
+    enterOwnModes();
   }
 }
 
-void TerminalSession::loadCurses() {
+// Bracketed paste off, the cursor shown, the screen and the modes from
+// before: at a suspend, a loan and the end.
+void TerminalSession::giveTerminalBack() {
+  send(paste_.off);
+  if (const CursesLibrary* curses = this->curses()) {
+    if (savedCursor_ != ERR) curses->curs_set(savedCursor_);
+    curses->endwin();
+  } else {
+    leaveOwnScreen(std::get<PainterMode>(mode_).painting);
+  }
+  restoreShellModes();
+}
+
+void TerminalSession::releaseScreen() {
+  if (held_) {
+    held_ = false;
+    giveTerminalBack();
+  }
+  // The suspend key pressed while no key was awaited (the launcher between
+  // two programs) is acted on now that the terminal is given back, rather
+  // than at some later key wait, long after the player pressed it.
+  if (signals::takeSuspend()) signals::suspendProcess();
+}
+
+const CursesLibrary& TerminalSession::loadCurses() {
   try {
-    cursesLibrary_ = &cursesLibrary();
+    return cursesLibrary();
   } catch (const CursesLibraryMissing& missing) {
     throw TerminalRefused(missing.what());
   }
 }
 
-void TerminalSession::startCurses() {
-  loadCurses();
-  const CursesLibrary& curses = *cursesLibrary_;
+const CursesLibrary& TerminalSession::startCurses() {
+  const CursesLibrary& curses = loadCurses();
   // newterm, unlike initscr, reports a terminal it cannot open instead of ending the program.
   if (curses.newterm(nullptr, stdout, stdin) == nullptr) {
-    throw TerminalRefused("TERM=" + printableTerm(checked.term) + ": the terminal cannot be opened");
+    throw TerminalRefused("TERM=" + terminal_.printableName() + ": the terminal cannot be opened");
   }
-  curses_ = true;
   curses.cbreak();
   curses.noecho();
   curses.nonl();
@@ -338,6 +312,7 @@ void TerminalSession::startCurses() {
   // The size the session follows, which the signal of a change may have
   // moved since curses' own look.
   if (rows_ != *curses.lineCount || columns_ != *curses.columnCount) curses.resizeterm(rows_, columns_);
+  return curses;
 }
 
 // The scroll region of the whole terminal as it is now.
@@ -353,9 +328,9 @@ void TerminalSession::sendScrollRegion() const {
 
 // The game's modes, then the alternate screen, a scroll region of the
 // whole terminal as it is now, normal attributes, no insert mode, wrapping
-// at the margin, and the cursor hidden.
+// at the margin, and the cursor hidden while the game runs.
 void TerminalSession::enterOwnModes() {
-  if (haveShellModes_) setModes(gameModes(shellModes_));
+  if (shellModes_) setModes(gameModes(*shellModes_));
   askSize();
   sendOwnScreen();
 }
@@ -375,9 +350,9 @@ void TerminalSession::sendOwnScreen() {
 // Normal attributes, the cursor shown on the bottom row cleared (where the
 // shell goes on if the terminal has no alternate screen), the screen from
 // before, the keypad in its normal mode.
-void TerminalSession::leaveOwnScreen() {
+void TerminalSession::leaveOwnScreen(Painting& painting) {
   std::string bytes;
-  painter_->handOver(painted_, bytes);
+  painting.painter->handOver(painting.shown, bytes);
   bytes += framing_.cursorShown;
   expandTerminfo(framing_.cursorAddress, {rows_ - 1, 0}, bytes);
   bytes += framing_.eraseLine;
@@ -386,14 +361,127 @@ void TerminalSession::leaveOwnScreen() {
   send(bytes);
 }
 
-void TerminalSession::leaveOwnModes() {
-  leaveOwnScreen();
-  restoreShellModes();
+void TerminalSession::restoreShellModes() {
+  if (shellModes_) setModes(*shellModes_);
 }
 
-void TerminalSession::restoreShellModes() {
-  if (haveShellModes_) setModes(shellModes_);
+// --- drawing ---
+
+TerminalSession::Painting* TerminalSession::painting() {
+  if (auto* own = std::get_if<PainterMode>(&mode_)) return &own->painting;
+  if (auto* inCurses = std::get_if<PainterInCursesMode>(&mode_)) return &inCurses->painting;
+  return nullptr;
 }
+
+const CursesLibrary* TerminalSession::curses() const {
+  if (const auto* drawn = std::get_if<CursesMode>(&mode_)) return drawn->curses;
+  if (const auto* inCurses = std::get_if<PainterInCursesMode>(&mode_)) return inCurses->curses;
+  return nullptr;
+}
+
+// The terminal's content is no longer what the painter or curses last drew.
+void TerminalSession::forgetShown() {
+  if (Painting* painting = this->painting()) painting->shown.forget();
+  if (auto* drawn = std::get_if<CursesMode>(&mode_)) drawn->shown.forget();
+}
+
+void TerminalSession::present(const Screen& screen) {
+  if (!held_) return;
+  if (tooSmall()) {
+    if (!noticeShown_) handToCurses();
+    showTooSmall();
+    return;
+  }
+  if (noticeShown_) {
+    noticeShown_ = false;
+    curses()->werase(curses()->screen());
+  }
+  if (auto* drawn = std::get_if<CursesMode>(&mode_)) {
+    paintThroughCurses(*drawn, screen);
+  } else {
+    Painting& painting = *this->painting();
+    paintBytes_.clear();
+    painting.painter->update(painting.shown, screen, rows_, columns_, paintBytes_);
+    send(paintBytes_);
+  }
+}
+
+void TerminalSession::repaint(const Screen& screen) {
+  if (!held_) return;
+  forgetShown();
+  if (const CursesLibrary* curses = this->curses()) curses->clearok(*curses->currentScreen, TRUE);
+  // The whole terminal as the scroll region again: curses, started at a
+  // size since changed, set its own, and a terminal need not reset it when
+  // it is resized; a line feed inside a smaller region would scroll it.
+  if (painting() != nullptr && !tooSmall()) sendScrollRegion();
+  present(screen);
+}
+
+// Curses believes the screen shows what it last drew and the colours are
+// its normal ones; before it draws (the too-small notice) both are made
+// true. Curses is started here if it was not needed before: the screen is
+// left as for the shell, and curses takes it as at a start (it enters the
+// alternate screen itself, which entered twice would lose the cursor
+// saved for the shell).
+void TerminalSession::handToCurses() {
+  if (auto* own = std::get_if<PainterMode>(&mode_)) {
+    // Loaded while the game still holds its own screen, so that a library
+    // that cannot be loaded ends the program with the terminal given back once.
+    loadCurses();
+    leaveOwnScreen(own->painting);
+    const CursesLibrary& curses = startCurses();
+    mode_ = PainterInCursesMode{&curses, std::move(own->painting)};
+    return;
+  }
+  if (auto* inCurses = std::get_if<PainterInCursesMode>(&mode_)) {
+    std::string bytes;
+    inCurses->painting.painter->handOver(inCurses->painting.shown, bytes);
+    send(bytes);
+    inCurses->curses->clearok(*inCurses->curses->currentScreen, TRUE);
+  }
+}
+
+bool TerminalSession::tooSmall() const { return rows_ < kNeededRows || columns_ < kNeededColumns; }
+
+void TerminalSession::showTooSmall() {
+  const CursesLibrary& curses = *this->curses();
+  curses.werase(curses.screen());
+  for (int line = 0; line < static_cast<int>(kTooSmallNotice.size()) && line < *curses.lineCount; ++line) {
+    const std::string_view text = kTooSmallNotice[static_cast<std::size_t>(line)];
+    curses.addText(line, 0, text.data(), std::min(static_cast<int>(text.size()), *curses.columnCount));
+  }
+  curses.wrefresh(curses.screen());
+  noticeShown_ = true;
+  forgetShown();
+}
+
+// The cells through curses: it diffs and draws them itself.
+void TerminalSession::paintThroughCurses(CursesMode& mode, const Screen& screen) {
+  const CursesLibrary& curses = *mode.curses;
+  const int rows = std::min(screen.rows(), *curses.lineCount);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      const Cell& cell = screen.at(row, column);
+      if (!mode.shown.takeIfDifferent(row, column, cell)) continue;
+      const int color = cell.color & 0x0F;
+      attr_t attributes = terminalColors_ > 0 ? COLOR_PAIR(color + 1) : A_NORMAL;
+      if (terminalColorOf(color, terminalColors_, settings_.showColors).bold) attributes |= A_BOLD;
+      // Only a bottom-right write would scroll; curses handles that cell itself.
+      if (mode.utf8 || cell.ch < 0x7F) {
+        wchar_t text[2] = {static_cast<wchar_t>(cell.ch < 0x20 ? U'?' : cell.ch), L'\0'};
+        cchar_t wide;
+        curses.setcchar(&wide, text, attributes, static_cast<short>(terminalColors_ > 0 ? color + 1 : 0), nullptr);
+        curses.addWide(row - 1, column - 1, &wide);
+      } else {
+        curses.addCharacter(row - 1, column - 1, asciiFallback(curses, cell.ch) | attributes);
+      }
+    }
+  }
+  mode.shown.settle();
+  curses.wrefresh(curses.screen());
+}
+
+// --- size, suspend, keys, clock ---
 
 // The size as curses takes it: the terminal's, unless LINES or COLUMNS name
 // another, and the entry's where the terminal cannot tell. Returns the
@@ -413,21 +501,6 @@ TerminalSession::TerminalSize TerminalSession::takeSize() {
   return terminals;
 }
 
-bool TerminalSession::tooSmall() const { return rows_ < kNeededRows || columns_ < kNeededColumns; }
-
-void TerminalSession::showTooSmall() {
-  const CursesLibrary& curses = *cursesLibrary_;
-  curses.werase(curses.screen());
-  for (int line = 0; line < static_cast<int>(kTooSmallNotice.size()) && line < *curses.lineCount; ++line) {
-    const std::string_view text = kTooSmallNotice[static_cast<std::size_t>(line)];
-    curses.addText(line, 0, text.data(), std::min(static_cast<int>(text.size()), *curses.columnCount));
-  }
-  curses.wrefresh(curses.screen());
-  noticeShown_ = true;
-  painted_.forget();
-  cursesShown_.forget();
-}
-
 // The terminal's size now, where it tells one; otherwise the size stays.
 bool TerminalSession::askSize() {
   winsize size{};
@@ -439,119 +512,21 @@ bool TerminalSession::askSize() {
 
 // The signal only says the size changed.
 void TerminalSession::followSize() {
-  if (!active_) return;
-  if (askSize() && curses_) cursesLibrary_->resizeterm(rows_, columns_);
-}
-
-void TerminalSession::repaint(const Screen& screen) {
-  if (!active_) return;
-  painted_.forget();
-  cursesShown_.forget();
-  if (curses_) cursesLibrary_->clearok(*cursesLibrary_->currentScreen, TRUE);
-  // The whole terminal as the scroll region again: curses, started at a
-  // size since changed, set its own, and a terminal need not reset it when
-  // it is resized; a line feed inside a smaller region would scroll it.
-  if (painter_ && !tooSmall()) sendScrollRegion();
-  present(screen);
-}
-
-void TerminalSession::present(const Screen& screen) {
-  if (!active_) return;
-  if (tooSmall()) {
-    if (!noticeShown_) handBackToCurses();
-    showTooSmall();
-    return;
-  }
-  if (noticeShown_) {
-    noticeShown_ = false;
-    cursesLibrary_->werase(cursesLibrary_->screen());
-  }
-  if (painter_) {
-    paintBytes_.clear();
-    painter_->update(painted_, screen, rows_, columns_, paintBytes_);
-    send(paintBytes_);
-  } else {
-    paintThroughCurses(screen);
-  }
-}
-
-// Curses believes the screen shows what it last drew and the colours are
-// its normal ones; before it draws (the too-small notice) both are made
-// true. Curses is started here if it was not needed before: the screen is
-// left as for the shell, and curses takes it as at a start (it enters the
-// alternate screen itself, which entered twice would lose the cursor
-// saved for the shell).
-void TerminalSession::handBackToCurses() {
-  if (!curses_) {
-    // Loaded while the game still holds its own screen, so that a library
-    // that cannot be loaded ends the program with the terminal given back once.
-    loadCurses();
-    leaveOwnScreen();
-    startCurses();
-    return;
-  }
-  if (!painter_) return;
-  std::string bytes;
-  painter_->handOver(painted_, bytes);
-  send(bytes);
-  cursesLibrary_->clearok(*cursesLibrary_->currentScreen, TRUE);
-}
-
-// The cells through curses: it diffs and draws them itself.
-void TerminalSession::paintThroughCurses(const Screen& screen) {
-  const CursesLibrary& curses = *cursesLibrary_;
-  const int rows = std::min(screen.rows(), *curses.lineCount);
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= Screen::kColumns; ++column) {
-      const Cell& cell = screen.at(row, column);
-      if (!cursesShown_.takeIfDifferent(row, column, cell)) continue;
-      const int color = cell.color & 0x0F;
-      attr_t attributes = terminalColors_ > 0 ? COLOR_PAIR(color + 1) : A_NORMAL;
-      if (terminalColorOf(color, terminalColors_, settings_.showColors).bold) attributes |= A_BOLD;
-      // Only a bottom-right write would scroll; curses handles that cell itself.
-      if (utf8_ || cell.ch < 0x7F) {
-        wchar_t text[2] = {static_cast<wchar_t>(cell.ch < 0x20 ? U'?' : cell.ch), L'\0'};
-        cchar_t wide;
-        curses.setcchar(&wide, text, attributes, static_cast<short>(terminalColors_ > 0 ? color + 1 : 0), nullptr);
-        curses.addWide(row - 1, column - 1, &wide);
-      } else {
-        curses.addCharacter(row - 1, column - 1, asciiFallback(curses, cell.ch) | attributes);
-      }
-    }
-  }
-  cursesShown_.settle();
-  curses.wrefresh(curses.screen());
-}
-
-// Bracketed paste off, the cursor shown, the screen and the modes from
-// before: at a suspend and at every release.
-void TerminalSession::giveBack() {
-  send(paste_.off);
-  if (curses_) {
-    if (savedCursor_ != ERR) cursesLibrary_->curs_set(savedCursor_);
-    cursesLibrary_->endwin();
-    restoreShellModes();
-  } else {
-    leaveOwnModes();
-  }
+  if (!held_) return;
+  if (!askSize()) return;
+  if (const CursesLibrary* curses = this->curses()) curses->resizeterm(rows_, columns_);
 }
 
 // Ctrl-Z: the terminal goes back to the shell, the process stops, and when
 // it is continued the whole screen is drawn again (the shell wrote over it,
 // and the size may have changed meanwhile).
 void TerminalSession::suspend(const Screen& screen) {
-  const bool wasActive = active_;
-  if (wasActive) giveBack();
+  const bool wasHeld = held_;
+  if (wasHeld) giveTerminalBack();
   std::fflush(stdout);
   signals::suspendProcess();
-  if (!wasActive) return;
-  if (curses_) {
-    cursesLibrary_->wrefresh(cursesLibrary_->screen());  // back into the game's modes
-    cursesLibrary_->curs_set(0);
-    send(paste_.on);  // entering its own modes sends it with the rest
-  } else {
-    enterOwnModes();
-  }
+  if (!wasHeld) return;
+  takeTerminal();
   followSize();
   repaint(screen);
 }
@@ -585,17 +560,6 @@ float TerminalSession::secondsSinceMidnight() {
   localtime_r(&now.tv_sec, &local);
   const long hundredths = now.tv_nsec / 10'000'000;
   return static_cast<float>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + static_cast<double>(hundredths) / 100.0);
-}
-
-void TerminalSession::releaseScreen() {
-  if (active_) {
-    active_ = false;
-    giveBack();
-  }
-  // The suspend key pressed while no key was awaited (the launcher between
-  // two programs) is acted on now that the terminal is given back, rather
-  // than at some later key wait, long after the player pressed it.
-  if (signals::takeSuspend()) signals::suspendProcess();
 }
 
 }  // namespace console

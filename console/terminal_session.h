@@ -1,12 +1,42 @@
-// The real terminal's life: taking it and giving it back, its modes, a
-// change of size, the suspend key and the notice of a window too small.
-// What to send for the cells is the painter's business (painter.h); the
-// session writes it. The session reads the terminal's terminfo entry once
-// and sets the modes itself; curses is started only where it is needed: to
-// draw the notice of a window too small, and to draw the whole game on a
-// terminal the painter cannot paint (no UTF-8), and only then is the curses
-// library loaded (curses_library.h). Only this file's .cpp and the curses
-// library include the curses headers; everything else sees a Backend.
+// The real terminal's life: taking it and giving it back, a change of
+// size, the suspend key and the notice of a window too small. Only this
+// file's .cpp and the curses library include the curses headers;
+// everything else sees a Backend.
+//
+// The design. The session starts from the terminal's terminfo entry, read
+// once by the check of TERM (terminal_check.h) and passed in. It is always
+// in one of three modes (Mode below), which say who holds the terminal's
+// modes and who draws its cells:
+//   PainterMode          the session sets the modes itself (each is told
+//                        where it is set) and sends the entry's own
+//                        strings to take the terminal (smcup, csr, sgr0,
+//                        rmir, smam, civis) and give it back (sgr0, cnorm,
+//                        the bottom row cleared, rmcup, rmkx); the cells go
+//                        out as the painter's bytes (painter.h). A start
+//                        costs one terminfo read and a few system calls.
+//   CursesMode           curses holds the modes and draws every cell: a
+//                        terminal without UTF-8, or one whose entry the
+//                        painter cannot use (curses knows its line-drawing
+//                        characters).
+//   PainterInCursesMode  a window too small for the painter's session (at
+//                        the start or later): curses, started to draw the
+//                        notice, holds the modes from then on; the painter
+//                        draws the cells again once the window is large
+//                        enough.
+// Curses' own set-up, as long as a whole plain start, is paid only in the
+// last two modes, and the curses library is loaded only then
+// (curses_library.h). Curses started late takes the game's modes for the
+// terminal's own, so the session gives the shell's modes back itself.
+//
+// The terminal is taken at the first clear (start, which also chooses the
+// mode) and given back at every suspend, loan to another program and end
+// (giveTerminalBack); it is taken again after a loan or a suspend
+// (takeTerminal). Every take enters the alternate screen again, so that
+// what the terminal showed before comes back at the end. Bracketed paste
+// is on while the game holds the terminal and off whenever it is given
+// back, so that the key decoder (key_decoder.h) can drop a paste instead
+// of taking it as keys. Keypad mode stays off: the keys are read as raw
+// bytes (terminal_input.h).
 #pragma once
 
 #include <memory>
@@ -15,10 +45,12 @@
 #include <string>
 #include <string_view>
 #include <termios.h>
+#include <variant>
 
 #include "backend.h"
 #include "painter.h"
 #include "screen.h"
+#include "terminal_check.h"
 #include "terminal_input.h"
 #include "terminal_settings.h"
 #include "terminal_strings.h"
@@ -26,14 +58,6 @@
 namespace console {
 
 struct CursesLibrary;
-
-// Why the game cannot run on the terminal that TERM names, or nothing when
-// it can: TERM unset or empty, a type this system does not know, or a
-// terminal that cannot place the cursor (dumb, a printing terminal). The
-// message names TERM. Reads the terminfo entry and nothing else; an entry
-// found usable is kept for the session that follows, so that a program
-// reads it once.
-std::optional<std::string> terminalRefusal(const char* term);
 
 // Thrown when the terminal is taken and cannot be used; the message says why.
 struct TerminalRefused : std::runtime_error {
@@ -47,7 +71,7 @@ class TerminalSession final : public Backend {
   static constexpr int kNeededRows = 23;
   static constexpr int kNeededColumns = Screen::kColumns;
 
-  explicit TerminalSession(const TerminalSettings& settings);
+  TerminalSession(const TerminalSettings& settings, CheckedTerminal terminal);
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
   ~TerminalSession() override;
@@ -81,60 +105,83 @@ class TerminalSession final : public Backend {
     std::string leaveScreen;     // rmcup
     std::string keypadOff;       // rmkx
   };
-
-  void start();
-  // The curses library, loaded the first time it is needed; one that
-  // cannot be loaded refuses the terminal, naming it.
-  void loadCurses();
-  // Curses takes over the terminal's modes and output for good: at the
-  // start for a terminal the painter cannot paint, later for the notice.
-  void startCurses();
-  void appendScrollRegion(std::string& bytes) const;
-  void sendScrollRegion() const;
-  void enterOwnModes();
-  void sendOwnScreen();
-  void leaveOwnScreen();
-  void leaveOwnModes();
-  void giveBack();
-  void restoreShellModes();
-  void repaint(const Screen& screen);
-  void paintThroughCurses(const Screen& screen);
-  void handBackToCurses();
   struct TerminalSize {
     int rowCount = 0;
     int columnCount = 0;
   };
+
+  // The game's own painter and what its updates left on the terminal.
+  struct Painting {
+    std::unique_ptr<Painter> painter;
+    ShownTerminal shown;
+  };
+  // The modes (see the top of this file), each with what it alone needs.
+  struct NotStarted {};
+  struct PainterMode {
+    Painting painting;
+  };
+  struct CursesMode {
+    const CursesLibrary* curses;
+    ShownScreen shown;  // what curses was last given
+    bool utf8;          // without it, the frame in curses' line drawing
+  };
+  struct PainterInCursesMode {
+    const CursesLibrary* curses;
+    Painting painting;
+  };
+  using Mode = std::variant<NotStarted, PainterMode, CursesMode, PainterInCursesMode>;
+
+  static Framing readFraming();
+  // The first take: reads the entry's strings and chooses the mode.
+  void start();
+  // The pair every later take and every give back go through.
+  void takeTerminal();
+  void giveTerminalBack();
+
+  // The curses library, loaded the first time it is needed; one that
+  // cannot be loaded refuses the terminal, naming it.
+  const CursesLibrary& loadCurses();
+  // Curses takes over the terminal's modes and output for good: at the
+  // start for a terminal the painter cannot paint, later for the notice.
+  const CursesLibrary& startCurses();
+  void enterOwnModes();
+  void sendOwnScreen();
+  void leaveOwnScreen(Painting& painting);
+  void restoreShellModes();
+  void appendScrollRegion(std::string& bytes) const;
+  void sendScrollRegion() const;
+
+  // Who draws, by the mode: the painter or curses, where they do.
+  Painting* painting();
+  const CursesLibrary* curses() const;
+  void forgetShown();
+  void repaint(const Screen& screen);
+  void paintThroughCurses(CursesMode& mode, const Screen& screen);
+  void handToCurses();
+  void showTooSmall();
+  bool tooSmall() const;
+
   TerminalSize takeSize();
   bool askSize();
   void followSize();
   void suspend(const Screen& screen);
-  void showTooSmall();
-  bool tooSmall() const;
 
   TerminalSettings settings_;
+  CheckedTerminal terminal_;
   TerminalInput input_;
-  bool initialized_ = false;
-  bool active_ = false;
-  bool curses_ = false;  // curses holds the modes and the output
-  const CursesLibrary* cursesLibrary_ = nullptr;  // loaded once curses is needed
-  bool utf8_ = true;
-  bool noticeShown_ = false;
-  int savedCursor_ = 1;
-  int terminalColors_ = 0;  // 0: drawn without colours
+  Mode mode_;
+  bool held_ = false;         // the game holds the terminal now
+  bool noticeShown_ = false;  // the notice of a window too small is on the screen
+  int savedCursor_ = 1;       // curses' cursor visibility before the game hid it
+  int terminalColors_ = 0;    // 0: drawn without colours
   int rows_ = 0;
   int columns_ = 0;
   // The modes the terminal had when the game took it, given back at every
-  // end, suspend and loan.
-  termios shellModes_{};
-  bool haveShellModes_ = false;
+  // end, suspend and loan; nothing where they could not be read.
+  std::optional<termios> shellModes_;
   Framing framing_;
   PasteStrings paste_;
-  // The game's own painter, or null where it cannot work (no UTF-8, no
-  // cursor addressing) and curses draws the cells instead.
-  std::unique_ptr<Painter> painter_;
-  ShownTerminal painted_;    // what the painter's updates left on the terminal
-  std::string paintBytes_;   // the bytes of one update, kept so that no update takes memory
-  ShownScreen cursesShown_;  // what curses was last given, when curses draws
+  std::string paintBytes_;  // the bytes of one update, kept so that no update takes memory
 };
 
 }  // namespace console

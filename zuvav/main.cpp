@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
@@ -11,7 +12,7 @@
 
 #include "console/files.h"
 #include "console/run_on_terminal.h"
-#include "console/terminal_session.h"
+#include "console/terminal_check.h"
 #include "folder_lock.h"
 #include "hall_of_fame.h"
 #include "launcher.h"
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   // A terminal the game cannot use is refused before the game's folder is made or touched.
-  if (const std::optional<std::string> refusal = console::terminalRefusal(std::getenv("TERM"))) {
+  console::CheckedTerminal terminal(std::getenv("TERM"));
+  if (const std::optional<std::string>& refusal = terminal.refusal()) {
     std::fprintf(stderr, "zuvav: %s\n", refusal->c_str());
     return 1;
   }
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
   // program's; a hang-up, Ctrl-C or termination ends the launcher at its
   // next key wait, with every file already written.
   std::string report;
-  const int status = console::runOnTerminal([&](console::Console& console) {
+  const int status = console::runLauncherOnTerminal(std::move(terminal), [&](console::Console& console) {
     const console::FileStore files(std::filesystem::absolute(*folder));
     zuvav::PosixRunner runner(std::filesystem::absolute(programs));
     zuvav::Launcher launcher{console, files, runner, terminalRows};

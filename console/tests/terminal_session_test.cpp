@@ -148,7 +148,7 @@ std::map<std::string, std::string> readReport(std::string_view data) {
 // the session is seen to read the entry and send what the painter makes.
 void playScene(Report& report, const console::TerminalSettings& settings) {
   PseudoTerminal terminal;
-  console::TerminalSession backend(settings);
+  console::TerminalSession backend(settings, console::CheckedTerminal(std::getenv("TERM")));
   console::Console game(backend);
 
   game.clearScreen();
@@ -320,7 +320,7 @@ TEST(TerminalSessionSuspend, ASuspendKeyPressedWhileNoKeyWasAwaitedStopsTheProgr
     ::close(report[0]);
     console::signals::install();
     std::raise(SIGTSTP);  // the game's handler only notes it: no key is awaited
-    console::TerminalSession session(console::terminalSettings(nullptr, nullptr));
+    console::TerminalSession session(console::terminalSettings(nullptr, nullptr), console::CheckedTerminal("xterm-256color"));
     console::Console game(session);
     game.lendTerminal([&] { writeAllTo(report[1], "lent"); });
     ::_exit(0);
@@ -355,7 +355,7 @@ TEST(TerminalRefusal, RefusesATerminalThatCannotPlaceTheCursorNamingTerm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term == nullptr ? "(unset)" : c.term);
-    const std::optional<std::string> refusal = console::terminalRefusal(c.term);
+    const std::optional<std::string> refusal = console::CheckedTerminal(c.term).refusal();
     if (c.refusal == nullptr) {
       EXPECT_FALSE(refusal.has_value()) << *refusal;
     } else {

@@ -1,0 +1,40 @@
+// Whether the game can be played on the terminal that TERM names, asked
+// before anything is touched: its terminfo entry, read here once and then
+// taken by the terminal session (terminal_session.h).
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct term;  // curses' TERMINAL: one terminfo entry, read into memory
+
+namespace console {
+
+class CheckedTerminal {
+ public:
+  // Reads the entry of `term` (TERM's value, null when unset) and nothing
+  // else. Refused: TERM unset or empty, a type this system does not know,
+  // or a terminal that cannot place the cursor (dumb, a printing
+  // terminal); the message names TERM.
+  explicit CheckedTerminal(const char* term);
+  CheckedTerminal(CheckedTerminal&& other) noexcept;
+  CheckedTerminal& operator=(CheckedTerminal&& other) noexcept;
+  CheckedTerminal(const CheckedTerminal&) = delete;
+  CheckedTerminal& operator=(const CheckedTerminal&) = delete;
+  ~CheckedTerminal();
+
+  // Why the game cannot run on this terminal, or nothing when it can.
+  const std::optional<std::string>& refusal() const { return refusal_; }
+  // TERM as it may be printed: bytes outside printable ASCII as '?'.
+  const std::string& printableName() const { return name_; }
+  // For a terminal the game can run on: its entry becomes the one that
+  // terminfo's functions (tigetstr, tigetnum, ...) read.
+  void makeCurrent() const;
+
+ private:
+  ::term* entry_ = nullptr;  // null when refused
+  std::string name_;
+  std::optional<std::string> refusal_;
+};
+
+}  // namespace console
