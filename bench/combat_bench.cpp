@@ -23,11 +23,11 @@
 
 #include "combat/game_loop.h"
 #include "combat/game_state.h"
-#include "combat/handoff_files.h"
 #include "combat/start_up.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/headless.h"
+#include "game/handoff_files.h"
 #include "tests/support/sample_game.h"
 #include "tests/support/temp_folder.h"
 
@@ -67,18 +67,18 @@ constexpr float kStartClock = 43200.25f;  // noon: its first encounter has an en
 // A strong level-10 warrior; the enemies of levels 6 to 19 all come. With
 // switch 1 on the enemy never hits, so the character lives through any run.
 void writeHandOff(const testing_support::TempFolder& folder, bool enemyMisses, float maxAttack) {
-  combat::HandOff h = testing_support::sampleHandOff();
+  game::HandOff h = testing_support::sampleHandOff();
   if (enemyMisses) h.switches[0] = "ON";
-  combat::Character c = testing_support::sampleCharacter();
+  game::Character c = testing_support::sampleCharacter();
   c.level = 10;
   c.hp = 999999;
   c.maxHp = 999999;
   c.strength = 30;
   c.agility = 20;
   c.maxAttack = maxAttack;
-  folder.write(combat::kConfigFile, combat::configurationContent(h));
-  folder.write(combat::kGameDataFile, combat::gameDataContent(h));
-  folder.write(combat::kCharacterFile, combat::characterFileContent(c, h));
+  folder.write(game::kConfigFile, game::configurationContent(h));
+  folder.write(game::kGameDataFile, game::gameDataContent(h));
+  folder.write(game::kCharacterFile, game::characterFileContent(c, h));
 }
 
 struct Memory {

@@ -1,118 +1,26 @@
 // Spell casting: the class gate, the spell pages of the two casting classes
-// and every spell, all as tables; one cast pays, strikes or heals, reports
-// in the message box and names who acts next.
+// and every spell, from the spell book's tables; one cast pays, strikes or
+// heals, reports in the message box and names who acts next.
 #include "spells.h"
 
-#include <array>
 #include <optional>
 #include <string_view>
 
-#include "classes.h"
 #include "combat_screen.h"
 #include "console/game_number.h"
 #include "console/text.h"
+#include "game/classes.h"
 #include "melee.h"
 
 namespace combat {
 namespace {
 
-// --- The spells ---
-
-enum class SpellId { Lava, Jolt, Surge, Fusion, Curse, Swarm, Mangle, Heal, Death, Mutilate };
-
 using Effect = SpellEffect;
 using Amount = SpellAmount;
 
-// A casting class's price and value for one spell.
-struct Terms {
-  float cost;
-  double value;
-};
-
-struct Spell {
-  std::string_view name;
-  std::string_view title;  // row 16
-  Effect effect;
-  Amount amount;
-  Terms code2;             // class code "2"
-  Terms code3;             // class code "3"
-  bool testsSp;            // DEATH and MUTILATE are paid even with too few SP
-  std::string_view fixedLine;  // the amount line of a fixed amount
-};
-
-constexpr Terms kNotTaught = {0, 0};  // the class's pages do not offer the spell
-
-// Indexed by SpellId.
-constexpr std::array<Spell, 10> kSpells = {{
-    {"LAVA", "CASTING LAVA!", Effect::Damage, Amount::TimesLevel, {8000, 5000}, {12000, 5000}, true, ""},
-    {"JOLT", "CASTING JOLT!", Effect::Damage, Amount::ByClass, {7800, 70000}, {7500, 64000}, true, ""},
-    {"SURGE", "CASTING SURGE!", Effect::Damage, Amount::Fixed, {5500, 45000}, kNotTaught, true, "ENEMY LOST 45000 HP!"},
-    {"FUSION", "CASTING FUSION!", Effect::Damage, Amount::Fixed, kNotTaught, {10000, 70000}, true, "ENEMY LOST 70000 HP!"},
-    {"CURSE", "CASTING CURSE!", Effect::Damage, Amount::Fixed, {2500, 24000}, kNotTaught, true, "ENEMY LOST 24000 HP!"},
-    {"SWARM", "CASTING SWARM!", Effect::Damage, Amount::TimesLevel, kNotTaught, {3000, 2000}, true, ""},
-    {"MANGLE", "CASTING MANGLE!", Effect::Damage, Amount::Fixed, {1000, 17500}, {1400, 17500}, true, "ENEMY LOST 17500 HP!"},
-    {"HEAL", "CASTING HEAL!", Effect::Heal, Amount::TimesIntelligence, {500, 750}, {850, 1500}, true, ""},
-    {"DEATH", "CASTING DEATH!", Effect::Death, Amount::None, kNotTaught, {80000, 0}, false, ""},
-    {"MUTILATE", "CASTING MUTILATE!", Effect::Mutilate, Amount::None, kNotTaught, {64000, 0}, false, ""},
-}};
-
-const Spell& spellOf(SpellId id) { return kSpells[static_cast<std::size_t>(id)]; }
-
 // --- The pages ---
 
-enum class PageId { Code2First, Code2Second, Code3First, Code3Second, Death };
-
-// Where M leads: a page, or the class "3" page choice, which looks again at
-// whether HP and SP are both full.
-enum class Target { Code2First, Code2Second, Code3First, Code3Second, Death, Code3Choice };
-
-struct PageLine {
-  char key;
-  std::string_view text;
-  SpellId spell;
-};
-
-struct Page {
-  std::string_view hint;  // row 17; the death page has none
-  int firstLineRow;       // the spell lines follow one another from here
-  std::array<PageLine, 3> lines;
-  int lineCount;
-  Target onM;
-  bool escClears;  // Esc on the death page leaves the page standing
-};
-
 constexpr std::string_view kHeading = "      CHOOSE SPELL";
-constexpr std::string_view kHint = "PRESS 'M' FOR MORE SPELLS";
-
-// Indexed by PageId.
-constexpr std::array<Page, 5> kPages = {{
-    {kHint, 19,
-     {{{'1', "1) LAVA      - 8000 SP", SpellId::Lava},
-       {'2', "2) JOLT      - 7800 SP", SpellId::Jolt},
-       {'3', "3) SURGE     - 5500 SP", SpellId::Surge}}},
-     3, Target::Code2Second, true},
-    {kHint, 19,
-     {{{'1', "1) CURSE     - 2500 SP", SpellId::Curse},
-       {'2', "2) MANGLE    - 1000 SP", SpellId::Mangle},
-       {'3', "3) HEAL      -  500 SP", SpellId::Heal}}},
-     3, Target::Code2First, true},
-    {kHint, 19,
-     {{{'1', "1) LAVA      -12000 SP", SpellId::Lava},
-       {'2', "2) FUSION    -10000 SP", SpellId::Fusion},
-       {'3', "3) JOLT      - 7500 SP", SpellId::Jolt}}},
-     3, Target::Code3Second, true},
-    {kHint, 19,
-     {{{'1', "1) SWARM     - 3000 SP", SpellId::Swarm},
-       {'2', "2) MANGLE    - 1400 SP", SpellId::Mangle},
-       {'3', "3) HEAL      -  850 SP", SpellId::Heal}}},
-     3, Target::Code3Choice, true},
-    {"", 18,
-     {{{'1', "1) DEATH     -80000 SP", SpellId::Death},
-       {'2', "2) MUTILATE  -64000 SP", SpellId::Mutilate}}},
-     2, Target::Death, false},
-}};
-
-const Page& pageOf(PageId id) { return kPages[static_cast<std::size_t>(id)]; }
 
 // A class "3" character at full strength sees only DEATH and MUTILATE.
 PageId code3Choice(const Character& c) {
@@ -131,28 +39,10 @@ PageId resolve(const Game& game, Target target) {
   return code3Choice(game.character);
 }
 
-// What each spell book opens with, whose prices and amounts it pays, and
-// its pages in the order M goes through them.
-struct Book {
-  Target start;
-  Terms Spell::*terms;
-  std::array<PageId, 3> pages;
-  int pageCount;
-};
-
-// Indexed by SpellBook; a class without a book cannot cast.
-constexpr std::array<Book, 3> kBooks = {{
-    {Target::Code2First, nullptr, {}, 0},
-    {Target::Code2First, &Spell::code2, {PageId::Code2First, PageId::Code2Second}, 2},
-    {Target::Code3Choice, &Spell::code3, {PageId::Code3First, PageId::Code3Second, PageId::Death}, 3},
-}};
-
 SpellBook bookOf(const Character& c) {
   const CharacterClass* row = findClass(c.classCode);
   return row ? row->spellBook : SpellBook::None;
 }
-
-const Book& bookFor(SpellBook book) { return kBooks[static_cast<std::size_t>(book)]; }
 
 // The class gate: where each casting class begins. Every other code, the two
 // fighting classes and any code the game does not know, cannot cast.
@@ -280,25 +170,7 @@ Step cast(Game& game, SpellId id) {
   return afterCast(game, spell);
 }
 
-// The pages' names as the help writes them.
-constexpr std::array<std::string_view, 5> kPageNames = {"PAGE 1", "PAGE 2", "PAGE 1", "PAGE 2", "DEATH PAGE"};
-
 }  // namespace
-
-std::vector<SpellOffer> spellOffers(SpellBook book) {
-  std::vector<SpellOffer> offers;
-  const Book& b = bookFor(book);
-  for (int p = 0; p < b.pageCount; ++p) {
-    const Page& page = pageOf(b.pages[p]);
-    for (int i = 0; i < page.lineCount; ++i) {
-      const Spell& spell = spellOf(page.lines[i].spell);
-      const Terms& terms = spell.*b.terms;
-      offers.push_back({kPageNames[static_cast<std::size_t>(b.pages[p])], page.lines[i].key, spell.name, terms.cost,
-                        spell.testsSp, spell.effect, spell.amount, terms.value});
-    }
-  }
-  return offers;
-}
 
 Step castSpell(Game& game) {
   std::optional<PageId> shown = firstPage(game);

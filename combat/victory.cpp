@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "classes.h"
 #include "combat_screen.h"
 #include "console/game_number.h"
 #include "console/text.h"
+#include "game/classes.h"
 #include "handoff_files.h"
 
 namespace combat {
@@ -21,15 +21,6 @@ bool findWins(float roll) { return roll == 1 || roll == 2; }
 float findRoll(Game& game) { return console::floorValue(game.console.randomUnit() * kFindRange + 1); }
 
 }  // namespace
-
-float maxAttackForClass(const Character& c, float weaponAttack) {
-  const CharacterClass* row = findClass(c.classCode);
-  if (row == nullptr) return c.maxAttack;
-  // The product first, in double precision, then the division: exact floors.
-  const double product =
-      static_cast<double>(c.strength) * attackPartnerValue(c, row->attackPartner) * weaponAttack * c.level;
-  return console::floorValue(product / row->attackDivisor);
-}
 
 Step enemyKilled(Game& game) {
   Character& c = game.character;

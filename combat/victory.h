@@ -5,7 +5,6 @@
 
 namespace combat {
 
-inline constexpr float kRewardCap = 999999;
 inline constexpr float kPotionHp = 100000;
 
 // Pays the kill, rolls and offers the finds, clears the enemy; the next
@@ -15,8 +14,5 @@ Step enemyKilled(Game& game);
 void weaponFind(Game& game);
 // A health potion: 100000 HP, no more than the maximum.
 void potionFind(Game& game);
-// The character's maximum attack with a weapon, by class code; other codes
-// keep the current value.
-float maxAttackForClass(const Character& character, float weaponAttack);
 
 }  // namespace combat

@@ -16,10 +16,10 @@
 
 #include "combat/game_loop.h"
 #include "combat/game_state.h"
-#include "combat/handoff_files.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/headless.h"
+#include "game/handoff_files.h"
 
 namespace {
 
@@ -65,18 +65,18 @@ void lay(std::string_view name, std::string_view content) {
 }
 
 void purePartsReadOrFail(const std::vector<std::string_view>& files) {
-  combat::HandOff handOff;
-  combat::Character character;
+  game::HandOff handOff;
+  game::Character character;
   try {
-    combat::readConfiguration(files[0], handOff);
+    game::readConfiguration(files[0], handOff);
   } catch (const console::FatalError&) {
   }
   try {
-    combat::readGameData(files[1], handOff);
+    game::readGameData(files[1], handOff);
   } catch (const console::FatalError&) {
   }
   try {
-    combat::readCharacterFile(files[2], character, handOff);
+    game::readCharacterFile(files[2], character, handOff);
   } catch (const console::FatalError&) {
   }
 }
@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::filesystem::remove_all(folder());
   std::filesystem::create_directories(folder());
-  lay(combat::kConfigFile, input[0]);
-  lay(combat::kGameDataFile, input[1]);
-  lay(combat::kCharacterFile, input[2]);
+  lay(game::kConfigFile, input[0]);
+  lay(game::kGameDataFile, input[1]);
+  lay(game::kCharacterFile, input[2]);
 
   console::Headless keys(input[3].substr(0, kMaxKeys));
   console::Console console(keys);
@@ -106,13 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   // Ended through the hand-off: both files written whole, and readable.
-  if (!files.exists(combat::kOptionsFile) || !files.exists(combat::kCharacterFile)) std::abort();
+  if (!files.exists(game::kOptionsFile) || !files.exists(game::kCharacterFile)) std::abort();
   try {
-    combat::Character back;
-    combat::HandOff texts;
-    combat::readCharacterFile(files.read(combat::kCharacterFile), back, texts);
-    combat::readOptions(files.read(combat::kOptionsFile));
-    if (files.exists(combat::kSaveFile)) combat::readSaveFile(files.read(combat::kSaveFile));
+    game::Character back;
+    game::HandOff texts;
+    game::readCharacterFile(files.read(game::kCharacterFile), back, texts);
+    game::readOptions(files.read(game::kOptionsFile));
+    if (files.exists(game::kSaveFile)) game::readSaveFile(files.read(game::kSaveFile));
   } catch (const console::FatalError&) {
     std::abort();  // the game wrote a file it refuses
   }

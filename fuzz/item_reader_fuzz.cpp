@@ -10,14 +10,14 @@
 #include <string>
 #include <string_view>
 
-#include "combat/handoff_files.h"
-#include "combat/item_format.h"
 #include "console/files.h"
+#include "game/handoff_files.h"
+#include "game/item_format.h"
 
 namespace {
 
 void takeItems(std::string_view content, std::uint8_t pattern) {
-  combat::ItemReader in(content, "FUZZ.DAT");
+  game::ItemReader in(content, "FUZZ.DAT");
   try {
     for (int i = 0; i < 64; ++i) {
       if ((pattern >> (i % 8)) & 1) {
@@ -34,31 +34,31 @@ void takeItems(std::string_view content, std::uint8_t pattern) {
 // One write normalises what was read (quotes and line ends inside texts,
 // numbers rounded to 7 digits); from then on a file reads as it was written.
 void writtenCharacterReadsBack(std::string_view content) {
-  combat::Character character;
-  combat::HandOff handOff;
+  game::Character character;
+  game::HandOff handOff;
   try {
-    combat::readCharacterFile(content, character, handOff);
+    game::readCharacterFile(content, character, handOff);
   } catch (const console::FatalError&) {
     return;
   }
-  const std::string once = combat::characterFileContent(character, handOff);
+  const std::string once = game::characterFileContent(character, handOff);
   if (once.size() > console::FileStore::kMaxFileSize) std::abort();  // too large to read back
-  combat::Character again;
-  combat::HandOff againTexts;
+  game::Character again;
+  game::HandOff againTexts;
   try {
-    combat::readCharacterFile(once, again, againTexts);
+    game::readCharacterFile(once, again, againTexts);
   } catch (const console::FatalError&) {
     std::abort();  // the game wrote a file it cannot read
   }
-  if (combat::characterFileContent(again, againTexts) != once) std::abort();
+  if (game::characterFileContent(again, againTexts) != once) std::abort();
 
   // The save, and the character a launcher loads from it.
-  const std::string save = combat::saveFileContent(character);
+  const std::string save = game::saveFileContent(character);
   if (save.size() > console::FileStore::kMaxFileSize) std::abort();
   try {
-    const combat::Character loaded = combat::readSaveFile(save);
-    const std::string handedOn = combat::characterFileContent(loaded, handOff);
-    combat::readCharacterFile(handedOn, again, againTexts);
+    const game::Character loaded = game::readSaveFile(save);
+    const std::string handedOn = game::characterFileContent(loaded, handOff);
+    game::readCharacterFile(handedOn, again, againTexts);
   } catch (const console::FatalError&) {
     std::abort();
   }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "zuvav/character_creation.h"
+#include "game/character_name.h"
 
 namespace serve {
 namespace {
@@ -32,7 +32,7 @@ std::optional<PlayerName> checkStoredName(std::string_view name) {
 }
 
 std::optional<PlayerName> checkPlayerName(std::string_view typed) {
-  const std::optional<std::string> name = zuvav::acceptedName(typed);
+  const std::optional<std::string> name = game::acceptedName(typed);
   return name ? checkStoredName(*name) : std::nullopt;
 }
 

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 
 #include "game_process.h"
-#include "zuvav/folder_lock.h"
+#include "game/exit_status.h"
 
 namespace serve::protocol {
 namespace {
@@ -69,7 +69,7 @@ Notice endingNotice(int waitStatus) {
   if (!WIFEXITED(waitStatus)) return Notice::Ended;
   switch (WEXITSTATUS(waitStatus)) {
     case kCannotStart: return Notice::Failed;
-    case zuvav::kFolderInUseStatus: return Notice::Elsewhere;
+    case game::kFolderInUseStatus: return Notice::Elsewhere;
     default: return Notice::Ended;
   }
 }

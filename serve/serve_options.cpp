@@ -7,7 +7,7 @@
 
 #include <boost/asio/ip/address.hpp>
 
-#include "zuvav/options.h"
+#include "game/option_value.h"
 
 namespace serve {
 namespace {
@@ -64,7 +64,7 @@ const std::array<ValueOption, 11>& valueOptions() {
 // Takes "--name VALUE" or "--name=VALUE"; returns whether the argument was this option.
 bool takeValueOption(const ValueOption& option, const std::vector<std::string>& arguments, std::size_t& i,
                      ServeOptions& out) {
-  const std::optional<std::string> value = zuvav::optionValue(option.name, arguments, i);
+  const std::optional<std::string> value = game::optionValue(option.name, arguments, i);
   if (!value) return false;
   if (value->empty()) {
     out.error = std::string(option.name) + " needs a value";

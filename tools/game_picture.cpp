@@ -14,15 +14,15 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "combat/classes.h"
 #include "combat/game_loop.h"
 #include "combat/game_state.h"
-#include "combat/handoff_files.h"
 #include "combat/start_up.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/headless.h"
 #include "console/vocabulary.h"
+#include "game/classes.h"
+#include "game/handoff_files.h"
 #include "svg_picture.h"
 #include "title/title_screen.h"
 #include "zuvav/character_creation.h"
@@ -78,16 +78,16 @@ console::Screen combatPicture() {
   const ScratchFolder folder;
   const console::FileStore files(folder.path());
   // The hand-off of a new game, as the launcher writes it for an 80 by 25 terminal.
-  combat::HandOff handOff;
+  game::HandOff handOff;
   handOff.cfgText1 = "VORNAL KEEPER";
   handOff.videoChoice = "2";
   handOff.cfgText3 = "1.01";
   handOff.separatorText = "/";
   handOff.switches.fill("OFF");
-  const combat::Character warrior = zuvav::newCharacter("Tess", combat::kCharacterClasses[0]);
-  files.replace(combat::kConfigFile, combat::configurationContent(handOff));
-  files.replace(combat::kGameDataFile, combat::gameDataContent(handOff));
-  files.replace(combat::kCharacterFile, combat::characterFileContent(warrior, handOff));
+  const game::Character warrior = zuvav::newCharacter("Tess", game::kCharacterClasses[0]);
+  files.replace(game::kConfigFile, game::configurationContent(handOff));
+  files.replace(game::kGameDataFile, game::gameDataContent(handOff));
+  files.replace(game::kCharacterFile, game::characterFileContent(warrior, handOff));
 
   console::Headless keys(kCombatKeys);
   console::Console console(keys);

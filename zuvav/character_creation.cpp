@@ -1,38 +1,24 @@
-// Character creation: the name rules, a new character of a class, and the two screens.
+// Character creation: a new character of a class, and the two screens.
 #include "character_creation.h"
 
-#include "console/vocabulary.h"
-#include "combat/spells.h"
-#include "combat/victory.h"
 #include "console/number_text.h"
+#include "console/vocabulary.h"
+#include "game/classes.h"
+#include "game/spell_book.h"
 #include "how_to_play.h"
 #include "screens.h"
 
 namespace zuvav {
 
-std::string classDescription(const combat::CharacterClass& characterClass) {
-  std::string text = "STRIKES BY STRENGTH AND " + std::string(combat::attackPartnerName(characterClass.attackPartner));
-  if (characterClass.spellBook == combat::SpellBook::None) return text + "; CASTS NO SPELLS.";
-  return text + "; CASTS " + std::to_string(combat::spellOffers(characterClass.spellBook).size()) + " SPELLS.";
+std::string classDescription(const game::CharacterClass& characterClass) {
+  std::string text = "STRIKES BY STRENGTH AND " + std::string(game::attackPartnerName(characterClass.attackPartner));
+  if (characterClass.spellBook == game::SpellBook::None) return text + "; CASTS NO SPELLS.";
+  return text + "; CASTS " + std::to_string(game::spellOffers(characterClass.spellBook).size()) + " SPELLS.";
 }
 
-// The double quote would end the name's item in the game's files; ? opens
-// the help on every screen, this one too.
-bool isNameCharacter(char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != kHelpKey; }
-
-std::optional<std::string> acceptedName(std::string_view typed) {
-  for (const char c : typed) {
-    if (!isNameCharacter(c)) return std::nullopt;
-  }
-  while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
-  while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
-  if (typed.empty() || typed.size() > kMaxNameLength) return std::nullopt;
-  return std::string(typed);
-}
-
-combat::Character newCharacter(std::string_view name, const combat::CharacterClass& characterClass) {
-  const combat::StartingValues& start = characterClass.start;
-  combat::Character c;
+game::Character newCharacter(std::string_view name, const game::CharacterClass& characterClass) {
+  const game::StartingValues& start = characterClass.start;
+  game::Character c;
   c.name = std::string(name);
   c.className = std::string(characterClass.name);
   c.level = 1;
@@ -49,7 +35,7 @@ combat::Character newCharacter(std::string_view name, const combat::CharacterCla
   c.weaponName = std::string(start.weaponName);
   c.weaponAttack = start.weaponAttack;
   c.classCode = std::string(characterClass.code);
-  c.maxAttack = combat::maxAttackForClass(c, c.weaponAttack);
+  c.maxAttack = game::maxAttackForClass(c, c.weaponAttack);
   return c;
 }
 
@@ -76,13 +62,13 @@ void drawNamePage(console::Console& console) {
 
 void showName(console::Console& console, const std::string& name) {
   std::string field = name + "_";
-  field.resize(kMaxNameLength + 1, ' ');
+  field.resize(game::kMaxNameLength + 1, ' ');
   screens::writeAt(console, kNameRow, kNameColumn, console::color::kBrightWhite, field);
 }
 
 // A character the name can take next: no blank in front, nothing past the limit.
 bool fits(const std::string& name, char key) {
-  return isNameCharacter(key) && name.size() < kMaxNameLength && !(name.empty() && key == ' ');
+  return game::isNameCharacter(key) && name.size() < game::kMaxNameLength && !(name.empty() && key == ' ');
 }
 
 }  // namespace
@@ -100,7 +86,7 @@ std::optional<std::string> enterName(console::Console& console) {
     screens::blankRow(console, kProblemRow);
     if (key == console::kEsc) return std::nullopt;
     if (isEnter(key)) {
-      if (auto accepted = acceptedName(name)) return accepted;
+      if (auto accepted = game::acceptedName(name)) return accepted;
       screens::writeAt(console, kProblemRow, screens::kTextColumn, console::color::kLightRed, "THE NAME CANNOT BE EMPTY.");
     } else if (isBackspace(key)) {
       if (!name.empty()) name.pop_back();
@@ -121,16 +107,16 @@ constexpr int kRowsPerClass = 3;
 struct Figure {
   int column;
   std::string_view label;
-  float combat::Character::*value;
+  float game::Character::*value;
 };
 constexpr std::array<Figure, 3> kFigures = {{
-    {26, "HP ", &combat::Character::maxHp},
-    {37, "SP ", &combat::Character::maxSp},
-    {48, "MAX. ATTACK ", &combat::Character::maxAttack},
+    {26, "HP ", &game::Character::maxHp},
+    {37, "SP ", &game::Character::maxSp},
+    {48, "MAX. ATTACK ", &game::Character::maxAttack},
 }};
 
-void writeFigures(console::Console& console, int row, const combat::CharacterClass& characterClass) {
-  const combat::Character c = newCharacter("", characterClass);
+void writeFigures(console::Console& console, int row, const game::CharacterClass& characterClass) {
+  const game::Character c = newCharacter("", characterClass);
   for (const Figure& figure : kFigures) {
     screens::writeAt(console, row, figure.column, console::color::kBrightWhite,
                      std::string(figure.label) + console::fileForm(c.*figure.value));
@@ -142,7 +128,7 @@ void drawClassPage(console::Console& console, std::string_view name) {
   screens::writeAt(console, 5, screens::kTextColumn, console::color::kBrightWhite,
                    "CHOOSE A CLASS FOR " + screens::printable(name) + ":");
   int row = kFirstClassRow;
-  for (const combat::CharacterClass& characterClass : combat::kCharacterClasses) {
+  for (const game::CharacterClass& characterClass : game::kCharacterClasses) {
     screens::writeAt(console, row, screens::kTextColumn, console::color::kLightCyan,
                      "(" + std::string(characterClass.code) + ") " + std::string(characterClass.name));
     writeFigures(console, row, characterClass);
@@ -156,7 +142,7 @@ void drawClassPage(console::Console& console, std::string_view name) {
 
 }  // namespace
 
-const combat::CharacterClass* chooseClass(console::Console& console, std::string_view name) {
+const game::CharacterClass* chooseClass(console::Console& console, std::string_view name) {
   drawClassPage(console, name);
   for (;;) {
     const char key = console.readKey();
@@ -165,7 +151,7 @@ const combat::CharacterClass* chooseClass(console::Console& console, std::string
       continue;
     }
     if (key == console::kEsc) return nullptr;
-    if (const combat::CharacterClass* chosen = combat::findClass(std::string_view(&key, 1))) return chosen;
+    if (const game::CharacterClass* chosen = game::findClass(std::string_view(&key, 1))) return chosen;
   }
 }
 

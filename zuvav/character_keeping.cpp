@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "combat/handoff_files.h"
+#include "game/handoff_files.h"
 #include "game_folder.h"
 
 namespace zuvav {
@@ -12,7 +12,7 @@ namespace {
 constexpr int kMinRowsForTallScreen = 30;
 
 std::string characterContent(const Player& player) {
-  return combat::characterFileContent(player.character, player.handOff);
+  return game::characterFileContent(player.character, player.handOff);
 }
 
 // CHARACTR.KEP is a second name of CHARACTR.BAK, made in the same batch as
@@ -20,7 +20,7 @@ std::string characterContent(const Player& player) {
 // fight begins: combat takes CHARACTR.BAK away at its start, and the kept
 // copy is then the character's one name until the fight hands it back.
 console::FileStore::Replacement keptCopy(std::string_view character) {
-  return {kKeptCharacterFile, character, combat::kCharacterFile};
+  return {kKeptCharacterFile, character, game::kCharacterFile};
 }
 
 }  // namespace
@@ -37,16 +37,16 @@ std::string videoChoiceFor(int rows) { return rows >= kMinRowsForTallScreen ? "1
 // CHARACTR.BAK, only takes names away. CHARACTR.BAK comes before its copy:
 // whatever happens next, it is the newest copy there is.
 void prepareCombat(const console::FileStore& files, const Player& player, int terminalRows) {
-  combat::HandOff written = freshHandOff();
+  game::HandOff written = freshHandOff();
   written.videoChoice = videoChoiceFor(terminalRows);
-  const std::string configuration = combat::configurationContent(written);
-  const std::string gameData = combat::gameDataContent(written);
+  const std::string configuration = game::configurationContent(written);
+  const std::string gameData = game::gameDataContent(written);
   const std::string character = characterContent(player);
   std::vector<console::FileStore::Replacement> batch;
-  if (!files.holds(combat::kConfigFile, configuration)) batch.push_back({combat::kConfigFile, configuration});
+  if (!files.holds(game::kConfigFile, configuration)) batch.push_back({game::kConfigFile, configuration});
   if (!files.holds(kKeptGameDataFile, gameData)) batch.push_back({kKeptGameDataFile, gameData});
-  batch.push_back({combat::kGameDataFile, gameData, kKeptGameDataFile, false});
-  if (!files.holds(combat::kCharacterFile, character)) batch.push_back({combat::kCharacterFile, character});
+  batch.push_back({game::kGameDataFile, gameData, kKeptGameDataFile, false});
+  if (!files.holds(game::kCharacterFile, character)) batch.push_back({game::kCharacterFile, character});
   batch.push_back(keptCopy(character));
   files.replace(batch);
   if (files.exists(kTownFile)) files.remove(kTownFile);
@@ -54,20 +54,20 @@ void prepareCombat(const console::FileStore& files, const Player& player, int te
 
 void keepCharacter(const console::FileStore& files, const Player& player) {
   const std::string content = characterContent(player);
-  files.replace({{combat::kCharacterFile, content}, keptCopy(content)});
+  files.replace({{game::kCharacterFile, content}, keptCopy(content)});
 }
 
 void markInTown(const console::FileStore& files, const Player& player) {
-  files.replace({keptCopy(characterContent(player)), {kTownFile, combat::optionsContent(combat::kStepTown)}});
+  files.replace({keptCopy(characterContent(player)), {kTownFile, game::optionsContent(game::kStepTown)}});
 }
 
 FightOutcome readFightOutcome(const console::FileStore& files,
                               const std::optional<console::FileStore::Identity>& earlierStep, Player before) {
-  if (earlierStep && files.identity(combat::kOptionsFile) == earlierStep) {
-    throw console::FatalError("Left from an earlier fight", std::string(combat::kOptionsFile));
+  if (earlierStep && files.identity(game::kOptionsFile) == earlierStep) {
+    throw console::FatalError("Left from an earlier fight", std::string(game::kOptionsFile));
   }
-  FightOutcome outcome{combat::readOptions(files.read(combat::kOptionsFile)), std::move(before)};
-  combat::readCharacterFile(files.read(combat::kCharacterFile), outcome.player.character, outcome.player.handOff);
+  FightOutcome outcome{game::readOptions(files.read(game::kOptionsFile)), std::move(before)};
+  game::readCharacterFile(files.read(game::kCharacterFile), outcome.player.character, outcome.player.handOff);
   return outcome;
 }
 
@@ -78,7 +78,7 @@ void keepFightOutcome(const console::FileStore& files, const Player& player) {
   }
 }
 
-bool isSameCharacter(const combat::Character& inPlay, const combat::Character& saved) {
+bool isSameCharacter(const game::Character& inPlay, const game::Character& saved) {
   return inPlay.name == saved.name && inPlay.classCode == saved.classCode && inPlay.className == saved.className;
 }
 

@@ -17,16 +17,16 @@
 #include <optional>
 #include <string>
 
-#include "combat/game_state.h"
 #include "console/files.h"
+#include "game/character.h"
 
 namespace zuvav {
 
 // The character the launcher goes on with, and the texts and switches it
 // carries from fight to fight.
 struct Player {
-  combat::Character character;
-  combat::HandOff handOff;
+  game::Character character;
+  game::HandOff handOff;
 };
 
 // "1" (80 by 30) for a terminal of 30 rows or more, else "2" (80 by 25).
@@ -70,6 +70,6 @@ void keepFightOutcome(const console::FileStore& files, const Player& player);
 // and the same class. Loading it takes that character back to where it was
 // saved and gives nobody up, so the hall of fame gains no record; a save of
 // any other character replaces the one in play, which retires.
-bool isSameCharacter(const combat::Character& inPlay, const combat::Character& saved);
+bool isSameCharacter(const game::Character& inPlay, const game::Character& saved);
 
 }  // namespace zuvav

@@ -11,8 +11,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "combat/handoff_files.h"
 #include "console/files.h"
+#include "game/handoff_files.h"
 #include "game_folder.h"
 #include "hall_of_fame.h"
 
@@ -22,7 +22,7 @@ namespace {
 // Every file of the game that is written by a replace, and so can leave a
 // temporary file behind.
 constexpr std::array<std::string_view, 9> kReplacedFiles = {
-    combat::kConfigFile, combat::kGameDataFile, combat::kCharacterFile, combat::kOptionsFile, combat::kSaveFile,
+    game::kConfigFile, game::kGameDataFile, game::kCharacterFile, game::kOptionsFile, game::kSaveFile,
     kKeptCharacterFile,  kKeptGameDataFile,     kTownFile,              kScoresFile,
 };
 
@@ -104,7 +104,7 @@ std::string refusalText(const FolderLock& lock, const std::filesystem::path& fol
   return "cannot lock the game folder " + folder.string() + ": " + lock.problem();
 }
 
-int refusalStatus(const FolderLock& lock) { return lock.refusal() == FolderLock::Refusal::InUse ? kFolderInUseStatus : 1; }
+int refusalStatus(const FolderLock& lock) { return lock.refusal() == FolderLock::Refusal::InUse ? game::kFolderInUseStatus : 1; }
 
 FolderLock lockGameFolder(const std::filesystem::path& folder, std::FILE* errors) {
   FolderLock lock = FolderLock::take(folder);

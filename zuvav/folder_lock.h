@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/exit_status.h"
+
 namespace zuvav {
 
 inline constexpr std::string_view kLockFile = "ZUVAV.LCK";
@@ -55,12 +57,8 @@ class FolderLock {
 // What the launcher says on the standard error when it cannot have the folder.
 std::string refusalText(const FolderLock& lock, const std::filesystem::path& folder);
 
-// The launcher's exit status when the game is open elsewhere (another
-// launcher holds the folder), so that whatever started it (a script, the
-// host for many players) can tell the player so; any other failure to take
-// the lock ends it with status 1.
-inline constexpr int kFolderInUseStatus = 3;
-static_assert(kFolderInUseStatus != 1 && kFolderInUseStatus != 2, "1 and 2 are the launcher's other failures");
+// The launcher's exit status when it cannot have the folder:
+// game::kFolderInUseStatus when another launcher holds it, 1 otherwise.
 int refusalStatus(const FolderLock& lock);
 
 // For the launcher's start: the lock, held; or one not held, after the

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <system_error>
 
-#include "combat/handoff_files.h"
+#include "game/handoff_files.h"
 
 namespace zuvav {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 bool readCharacter(const console::FileStore& files, std::string_view name, FolderState& state) {
   try {
     state.handOff = freshHandOff();
-    combat::readCharacterFile(files.read(name), state.character, state.handOff, name);
+    game::readCharacterFile(files.read(name), state.character, state.handOff, name);
     return true;
   } catch (const console::FatalError& error) {
     state.found = Found::Unreadable;
@@ -29,11 +29,11 @@ bool FolderState::saveIsNewerThanKeptCopy() const {
 
 SavedGame examineSave(const console::FileStore& files) {
   SavedGame save;
-  save.present = files.exists(combat::kSaveFile);
+  save.present = files.exists(game::kSaveFile);
   if (!save.present) return save;
-  save.savedAt = modifiedAt(files, combat::kSaveFile);
+  save.savedAt = modifiedAt(files, game::kSaveFile);
   try {
-    save.character = combat::readSaveFile(files.read(combat::kSaveFile));
+    save.character = game::readSaveFile(files.read(game::kSaveFile));
     save.readable = true;
   } catch (const console::FatalError& error) {
     save.problem = error.what();
@@ -44,8 +44,8 @@ SavedGame examineSave(const console::FileStore& files) {
 FolderState examineFolder(const console::FileStore& files) {
   FolderState state;
   state.save = examineSave(files);
-  if (files.exists(combat::kCharacterFile)) {
-    if (!readCharacter(files, combat::kCharacterFile, state)) return state;
+  if (files.exists(game::kCharacterFile)) {
+    if (!readCharacter(files, game::kCharacterFile, state)) return state;
     state.found = state.character.hp > 0 ? Found::Character : Found::Dead;
     state.inTown = state.found == Found::Character && files.exists(kTownFile);
   } else if (files.exists(kKeptCharacterFile)) {
@@ -69,8 +69,8 @@ std::time_t toTime(std::filesystem::file_time_type when) {
       std::chrono::time_point_cast<system_clock::duration>(std::chrono::file_clock::to_sys(when)));
 }
 
-combat::HandOff freshHandOff() {
-  combat::HandOff h;
+game::HandOff freshHandOff() {
+  game::HandOff h;
   h.cfgText1 = "VORNAL KEEPER";
   h.cfgText3 = "1.01";
   h.separatorText = "/";

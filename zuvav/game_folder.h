@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "combat/game_state.h"
 #include "console/files.h"
+#include "game/character.h"
 
 namespace zuvav {
 
@@ -35,7 +35,7 @@ enum class Found {
 struct SavedGame {
   bool present = false;
   bool readable = false;
-  combat::Character character;  // with the save's addends taken off
+  game::Character character;  // with the save's addends taken off
   std::string problem;          // when it cannot be read
   std::optional<std::filesystem::file_time_type> savedAt;
   // A save whose HP are 0 or below holds a dead character, like a dead CHARACTR.BAK.
@@ -44,8 +44,8 @@ struct SavedGame {
 
 struct FolderState {
   Found found = Found::Nothing;
-  combat::Character character;
-  combat::HandOff handOff;
+  game::Character character;
+  game::HandOff handOff;
   std::string problem;  // for Unreadable: the file and what is wrong with it
   bool inTown = false;  // a living character that was left resting in the town
   std::optional<std::filesystem::file_time_type> keptAt;  // for Recovered: when the copy was taken
@@ -65,6 +65,6 @@ std::time_t toTime(std::filesystem::file_time_type when);
 
 // The texts and switches of a character made or loaded here: a slash
 // between values, every switch "OFF".
-combat::HandOff freshHandOff();
+game::HandOff freshHandOff();
 
 }  // namespace zuvav

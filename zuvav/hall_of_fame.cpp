@@ -5,10 +5,10 @@
 #include <array>
 #include <optional>
 
-#include "combat/item_format.h"
 #include "console/number_text.h"
 #include "console/text.h"
 #include "console/vocabulary.h"
+#include "game/item_format.h"
 #include "how_to_play.h"
 #include "screens.h"
 
@@ -51,7 +51,7 @@ std::string tableRow(const std::array<std::string, 8>& cells, std::size_t width)
 }
 
 Record readRecord(std::string_view line) {
-  combat::ItemReader in(line, std::string(kScoresFile));
+  game::ItemReader in(line, std::string(kScoresFile));
   Record r;
   r.name = in.text();
   r.className = in.text();
@@ -181,7 +181,7 @@ constexpr int kScreenRows = 14;
 
 }  // namespace
 
-Record recordOf(const combat::Character& c, std::string_view fate, std::time_t when) {
+Record recordOf(const game::Character& c, std::string_view fate, std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
   char date[16];
@@ -191,7 +191,7 @@ Record recordOf(const combat::Character& c, std::string_view fate, std::time_t w
 
 std::string recordLine(const Record& record) {
   const Record r = bounded(record);
-  combat::ItemWriter out;
+  game::ItemWriter out;
   out.text(r.name).text(r.className).number(r.level).number(r.experience).number(r.gold).text(r.date).text(r.fate);
   return out.endLine().content();
 }

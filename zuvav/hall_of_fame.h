@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "combat/game_state.h"
 #include "console/console.h"
 #include "console/files.h"
+#include "game/character.h"
 
 namespace zuvav {
 
@@ -61,7 +61,7 @@ struct HallOfFame {
 
 // The record of a character as it ends, dated by the clock's `when` (local
 // time), its texts cut to kMaxRecordText bytes.
-Record recordOf(const combat::Character& character, std::string_view fate, std::time_t when);
+Record recordOf(const game::Character& character, std::string_view fate, std::time_t when);
 // The line of the file for a record, its texts cut to kMaxRecordText bytes,
 // CR LF included.
 std::string recordLine(const Record& record);

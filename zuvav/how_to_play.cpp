@@ -1,10 +1,10 @@
 // The help's text, built from the game's tables, and its screens.
 #include "how_to_play.h"
 
-#include "combat/classes.h"
-#include "combat/spells.h"
 #include "console/number_text.h"
 #include "console/vocabulary.h"
+#include "game/classes.h"
+#include "game/spell_book.h"
 #include "screens.h"
 #include "shop.h"
 #include "town.h"
@@ -47,9 +47,9 @@ void fightKeys(Lines& lines) {
   });
 }
 
-std::string effectText(const combat::SpellOffer& spell) {
-  using combat::SpellAmount;
-  using combat::SpellEffect;
+std::string effectText(const game::SpellOffer& spell) {
+  using game::SpellAmount;
+  using game::SpellEffect;
   switch (spell.effect) {
     case SpellEffect::Damage:
       return "TAKES " + number(spell.value) + " HP" + (spell.amount == SpellAmount::TimesLevel ? " PER LEVEL" : "");
@@ -60,24 +60,24 @@ std::string effectText(const combat::SpellOffer& spell) {
   return "";
 }
 
-void spellBook(Lines& lines, const combat::CharacterClass& caster) {
+void spellBook(Lines& lines, const game::CharacterClass& caster) {
   lines.push_back("SPELLS OF THE " + std::string(caster.name) + " (C, THEN THE SPELL'S DIGIT)");
   std::string_view page;
-  for (const combat::SpellOffer& spell : combat::spellOffers(caster.spellBook)) {
+  for (const game::SpellOffer& spell : game::spellOffers(caster.spellBook)) {
     const std::string where = spell.page == page ? "" : std::string(spell.page);
     page = spell.page;
     lines.push_back("  " + leftAligned(where, 11) + spell.key + ") " + leftAligned(std::string(spell.name), 9) +
                     rightAligned(number(spell.cost), 6) + " SP  " + effectText(spell) + (spell.testsSp ? "" : " *"));
   }
-  if (caster.spellBook == combat::SpellBook::Necromancer) {
+  if (caster.spellBook == game::SpellBook::Necromancer) {
     add(lines, {"  AT FULL HP AND SP, C OPENS ONLY THE DEATH PAGE. * PAID EVEN WHEN",
                 "  IT LEAVES THE SP BELOW ZERO; OTHER SPELLS THEN WAIT FOR A REST."});
   }
 }
 
 void spells(Lines& lines) {
-  for (const combat::CharacterClass& characterClass : combat::kCharacterClasses) {
-    if (characterClass.spellBook != combat::SpellBook::None) spellBook(lines, characterClass);
+  for (const game::CharacterClass& characterClass : game::kCharacterClasses) {
+    if (characterClass.spellBook != game::SpellBook::None) spellBook(lines, characterClass);
   }
   add(lines, {"  M TURNS THE PAGE, ESC CLOSES IT. A SPELL THAT COSTS MORE THAN YOUR",
               "  SP IS REFUSED AND COSTS NOTHING. ATTACK SPELLS NEED AN ENEMY; HEAL",
@@ -87,12 +87,12 @@ void spells(Lines& lines) {
 
 void classes(Lines& lines) {
   lines.emplace_back("THE CLASSES");
-  for (const combat::CharacterClass& characterClass : combat::kCharacterClasses) {
+  for (const game::CharacterClass& characterClass : game::kCharacterClasses) {
     lines.push_back("  " + leftAligned(std::string(characterClass.name), 13) + "MAX. ATTACK: STRENGTH X " +
-                    std::string(combat::attackPartnerName(characterClass.attackPartner)) + " X WEAPON");
+                    std::string(game::attackPartnerName(characterClass.attackPartner)) + " X WEAPON");
     std::string gains = "+" + number(characterClass.perLevel.hp) + " HP";
     if (characterClass.perLevel.sp > 0) gains += ", +" + number(characterClass.perLevel.sp) + " SP";
-    const std::size_t spellCount = combat::spellOffers(characterClass.spellBook).size();
+    const std::size_t spellCount = game::spellOffers(characterClass.spellBook).size();
     lines.push_back(std::string(15, ' ') + "X LEVEL / " + number(characterClass.attackDivisor) + "; " + gains +
                     " A LEVEL; " + (spellCount == 0 ? "NO SPELLS" : std::to_string(spellCount) + " SPELLS"));
   }

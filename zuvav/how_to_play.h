@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "console/console.h"
+#include "game/character_name.h"
 
 namespace zuvav {
 
 // Every launcher screen opens the help with this key.
-inline constexpr char kHelpKey = '?';
+using game::kHelpKey;
 
 // The whole text, at most screens::kTextWidth characters a line. A line
 // that does not begin with a blank is a section's heading.

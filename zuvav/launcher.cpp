@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "character_creation.h"
-#include "combat/handoff_files.h"
 #include "console/text.h"
 #include "console/vocabulary.h"
+#include "game/handoff_files.h"
 #include "hall_of_fame.h"
 #include "how_to_play.h"
 #include "launcher_screens.h"
@@ -43,7 +43,7 @@ stages::Failure programFailed(std::string_view program, const RunResult& result,
 }
 
 // The hall of fame gains the character's record; a failure is shown and the game goes on.
-void enterHallOfFame(Launcher& launcher, const combat::Character& c, std::string_view fate) {
+void enterHallOfFame(Launcher& launcher, const game::Character& c, std::string_view fate) {
   try {
     addRecord(launcher.files, recordOf(c, fate, launcher.clock()));
   } catch (const console::FatalError& error) {
@@ -52,7 +52,7 @@ void enterHallOfFame(Launcher& launcher, const combat::Character& c, std::string
 }
 
 // The living character gives way to another; it enters the hall of fame.
-void retire(Launcher& launcher, const combat::Character& c) { enterHallOfFame(launcher, c, kFateRetired); }
+void retire(Launcher& launcher, const game::Character& c) { enterHallOfFame(launcher, c, kFateRetired); }
 
 // --- The start ---
 
@@ -134,7 +134,7 @@ Stage loadSavedGame(Launcher& launcher, stages::Menu menu) {
     return menu;
   }
   if (menu.living()) {
-    const combat::Character& inPlay = menu.player.character;
+    const game::Character& inPlay = menu.player.character;
     if (isSameCharacter(inPlay, menu.save.character)) {
       if (!confirmGoingBack(launcher.console, inPlay, menu.save.character)) return menu;
     } else {
@@ -173,7 +173,7 @@ Stage run(Launcher& launcher, stages::NewCharacter creation) {
   for (;;) {
     const std::optional<std::string> name = enterName(launcher.console);
     if (!name) return std::move(creation.from);
-    if (const combat::CharacterClass* chosen = chooseClass(launcher.console, *name)) {
+    if (const game::CharacterClass* chosen = chooseClass(launcher.console, *name)) {
       if (creation.from.living()) retire(launcher, creation.from.player.character);
       return firstFight(std::move(creation.from), {newCharacter(*name, *chosen), freshHandOff()});
     }
@@ -183,13 +183,13 @@ Stage run(Launcher& launcher, stages::NewCharacter creation) {
 // --- Fights and the town ---
 
 bool isKnownStep(std::string_view step) {
-  return step == combat::kStepQuit || step == combat::kStepTown || step == combat::kStepDead;
+  return step == game::kStepQuit || step == game::kStepTown || step == game::kStepDead;
 }
 
 Stage run(Launcher& launcher, stages::Fight fight) {
   // The next step of an earlier fight stays until combat replaces it at its
   // exit: only a new file is this fight's.
-  const std::optional<console::FileStore::Identity> earlierStep = launcher.files.identity(combat::kOptionsFile);
+  const std::optional<console::FileStore::Identity> earlierStep = launcher.files.identity(game::kOptionsFile);
   try {
     prepareCombat(launcher.files, fight.player, launcher.terminalRows());
   } catch (const console::FatalError& error) {
@@ -214,9 +214,9 @@ Stage run(Launcher& launcher, stages::Fight fight) {
                            screens::messageLines("OPTIONS.DAT holds " + outcome.step, kLightRed, 2),
                            "combat named an unknown next step in OPTIONS.DAT: " + outcome.step};
   }
-  if (outcome.step == combat::kStepTown) return stages::Town{std::move(outcome.player)};
+  if (outcome.step == game::kStepTown) return stages::Town{std::move(outcome.player)};
   keepFightOutcome(launcher.files, outcome.player);
-  if (outcome.step == combat::kStepDead) {
+  if (outcome.step == game::kStepDead) {
     enterHallOfFame(launcher, outcome.player.character, kFateKilled);
     const Found found = outcome.player.character.hp > 0 ? Found::Character : Found::Dead;
     return stages::Menu{std::move(outcome.player), found, false, {}, examineSave(launcher.files), {}};
@@ -231,10 +231,10 @@ Stage run(Launcher& launcher, stages::Town town) {
   } catch (const console::FatalError& error) {
     welcome = "THE NEXT START CANNOT KNOW THE CHARACTER IS IN TOWN:\n" + std::string(error.what());
   }
-  const combat::HandOff& carried = town.player.handOff;
+  const game::HandOff& carried = town.player.handOff;
   const TownExit exit = visitTown(
       launcher.console, town.player.character, carried.separatorText,
-      [&](const combat::Character& changed) { keepCharacter(launcher.files, {changed, carried}); }, welcome);
+      [&](const game::Character& changed) { keepCharacter(launcher.files, {changed, carried}); }, welcome);
   if (exit == TownExit::Quit) return stages::End{};
   Player player = town.player;
   return stages::Fight{std::move(player), std::move(town)};

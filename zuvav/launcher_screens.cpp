@@ -50,8 +50,8 @@ void drawWriteFailure(console::Console& console, std::string_view what, const co
   screens::showLines(console, kMessageRow, lines);
 }
 
-void drawRecoveryChoice(console::Console& console, const SavedGame& save, const combat::Character& kept) {
-  const combat::Character& saved = save.character;
+void drawRecoveryChoice(console::Console& console, const SavedGame& save, const game::Character& kept) {
+  const game::Character& saved = save.character;
   screens::drawPage(console, "THE LAST FIGHT WAS CUT OFF");
   screens::showLines(console, kMessageRow,
                      {{kBrightWhite, "THE LAST FIGHT WAS CUT OFF BEFORE IT COULD END, AND THE GAME WAS"},
@@ -97,7 +97,7 @@ std::string howItEnded(const RunResult& result) {
   return "(exit status " + std::to_string(result.exitStatus) + ")";
 }
 
-RecoveredCopy chooseRecoveredCopy(console::Console& console, const SavedGame& save, const combat::Character& kept) {
+RecoveredCopy chooseRecoveredCopy(console::Console& console, const SavedGame& save, const game::Character& kept) {
   for (;;) {
     drawRecoveryChoice(console, save, kept);
     const char key = console.readKey();
@@ -107,12 +107,12 @@ RecoveredCopy chooseRecoveredCopy(console::Console& console, const SavedGame& sa
   }
 }
 
-std::vector<Line> deathNotice(const combat::Character& c) {
+std::vector<Line> deathNotice(const game::Character& c) {
   return {{kLightRed, screens::printable(c.name) + " THE " + screens::printable(c.className) + " HAS BEEN KILLED."},
           {kLightRed, "THE QUEST CAN BEGIN AGAIN WITH A NEW CHARACTER."}};
 }
 
-std::vector<Line> characterStatus(const combat::Character& c, Found found, bool inTown, std::string_view recoveredAs) {
+std::vector<Line> characterStatus(const game::Character& c, Found found, bool inTown, std::string_view recoveredAs) {
   const std::string points =
       whoIs(c) + ", HP " + console::fileForm(c.hp) + " / " + console::fileForm(c.maxHp) + ".";
   switch (found) {

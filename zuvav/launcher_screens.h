@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "combat/game_state.h"
 #include "console/console.h"
 #include "console/files.h"
+#include "game/character.h"
 #include "game_folder.h"
 #include "program_runner.h"
 #include "screens.h"
@@ -36,14 +36,14 @@ std::string howItEnded(const RunResult& result);
 // The last fight was cut off and the game was saved during it: which copy
 // goes on, the newer (the save) first. Esc takes the copy before the fight.
 enum class RecoveredCopy { Saved, BeforeTheFight };
-RecoveredCopy chooseRecoveredCopy(console::Console& console, const SavedGame& save, const combat::Character& kept);
+RecoveredCopy chooseRecoveredCopy(console::Console& console, const SavedGame& save, const game::Character& kept);
 
 // "ARWEN THE WARRIOR HAS BEEN KILLED." and that a new character can begin.
-std::vector<screens::Line> deathNotice(const combat::Character& character);
+std::vector<screens::Line> deathNotice(const game::Character& character);
 // What the start menu says of the character in play: `found` tells what it
 // is, `inTown` whether it rests in the town, `recoveredAs` how a recovered
 // character came back.
-std::vector<screens::Line> characterStatus(const combat::Character& character, Found found, bool inTown,
+std::vector<screens::Line> characterStatus(const game::Character& character, Found found, bool inTown,
                                            std::string_view recoveredAs);
 // What the start menu says of the saved game; nothing when there is none.
 std::vector<screens::Line> saveStatus(const SavedGame& save);

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "game/option_value.h"
 #include "zuvav/game_build.h"
 
 namespace zuvav {
@@ -22,7 +23,7 @@ constexpr std::array<FolderOption, 2> kFolderOptions = {{
 // Takes the folder of "--name DIR" or "--name=DIR"; returns whether the argument was this option.
 bool takeFolderOption(const FolderOption& option, const std::vector<std::string>& arguments, std::size_t& i,
                       Options& out) {
-  const std::optional<std::string> value = optionValue(option.name, arguments, i);
+  const std::optional<std::string> value = game::optionValue(option.name, arguments, i);
   if (!value) return false;
   if (value->empty()) {
     out.error = std::string(option.name) + " needs a folder";
@@ -33,16 +34,6 @@ bool takeFolderOption(const FolderOption& option, const std::vector<std::string>
 }
 
 }  // namespace
-
-std::optional<std::string> optionValue(std::string_view name, const std::vector<std::string>& arguments,
-                                       std::size_t& i) {
-  const std::string& argument = arguments[i];
-  if (argument == name) return i + 1 < arguments.size() ? arguments[++i] : std::string();
-  if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=') {
-    return argument.substr(name.size() + 1);
-  }
-  return std::nullopt;
-}
 
 Options parseOptions(const std::vector<std::string>& arguments) {
   Options out;

@@ -21,13 +21,6 @@ struct Options {
 // --dir DIR, --programs DIR (also as --dir=DIR), --help or -h, --version, --scores.
 Options parseOptions(const std::vector<std::string>& arguments);
 
-// The value of the option `name` when arguments[i] is "name VALUE" (i then
-// moves on to the value) or "name=VALUE"; empty when the value is missing or
-// empty; nothing when arguments[i] is not this option. The launcher and the
-// host read their options so.
-std::optional<std::string> optionValue(std::string_view name, const std::vector<std::string>& arguments,
-                                       std::size_t& i);
-
 // $XDG_DATA_HOME/vornal-keeper when that is an absolute path, else
 // $HOME/.local/share/vornal-keeper; nothing when neither can be used.
 std::optional<std::filesystem::path> defaultGameFolder(const char* xdgDataHome, const char* home);

@@ -1,12 +1,12 @@
 // The shop's weapons, the purchase and the shop's screens.
 #include "shop.h"
 
-#include "combat/victory.h"
 #include "console/files.h"
 #include "console/game_number.h"
 #include "console/number_text.h"
 #include "console/text.h"
 #include "console/vocabulary.h"
+#include "game/classes.h"
 #include "how_to_play.h"
 #include "screens.h"
 
@@ -24,23 +24,23 @@ const std::array<ShopWeapon, 6> kShopWeapons = {{
     {"STAR BLADE", 230, 640000},
 }};
 
-combat::Character withWeaponBought(const combat::Character& character, const ShopWeapon& weapon) {
-  combat::Character c = character;
+game::Character withWeaponBought(const game::Character& character, const ShopWeapon& weapon) {
+  game::Character c = character;
   c.gold = console::gameNumber(static_cast<double>(c.gold) - weapon.price);
   c.weaponName = std::string(weapon.name);
   c.weaponAttack = weapon.attack;
-  c.maxAttack = combat::maxAttackForClass(c, c.weaponAttack);
+  c.maxAttack = game::maxAttackForClass(c, c.weaponAttack);
   return c;
 }
 
-bool canAfford(const combat::Character& c, const ShopWeapon& weapon) { return c.gold >= weapon.price; }
+bool canAfford(const game::Character& c, const ShopWeapon& weapon) { return c.gold >= weapon.price; }
 
-const ShopWeapon* bestAffordableWeapon(const combat::Character& c) {
+const ShopWeapon* bestAffordableWeapon(const game::Character& c) {
   const ShopWeapon* best = nullptr;
   float bestAttack = c.maxAttack;
   for (const ShopWeapon& weapon : kShopWeapons) {
     if (!canAfford(c, weapon)) continue;
-    const float attack = combat::maxAttackForClass(c, weapon.attack);
+    const float attack = game::maxAttackForClass(c, weapon.attack);
     if (attack > bestAttack) {
       best = &weapon;
       bestAttack = attack;
@@ -66,7 +66,7 @@ std::string number(float x) { return console::fileForm(x); }
 using screens::leftAligned;
 using screens::rightAligned;
 
-void drawTable(console::Console& console, const combat::Character& c, const std::string& message) {
+void drawTable(console::Console& console, const game::Character& c, const std::string& message) {
   screens::drawPage(console, "THE SHOP");
   screens::writeAt(console, 5, kLeft, kYellow, "GOLD: " + number(c.gold));
   screens::writeAt(console, 6, kLeft, kBrightWhite,
@@ -78,7 +78,7 @@ void drawTable(console::Console& console, const combat::Character& c, const std:
     const ShopWeapon& weapon = kShopWeapons[i];
     const std::string line = "(" + std::to_string(i + 1) + ") " + leftAligned(std::string(weapon.name), 20) +
                              rightAligned(number(weapon.attack), 7) + rightAligned(number(weapon.price), 11) +
-                             rightAligned(number(combat::maxAttackForClass(c, weapon.attack)), 14);
+                             rightAligned(number(game::maxAttackForClass(c, weapon.attack)), 14);
     screens::writeAt(console, row++, kLeft, canAfford(c, weapon) ? kLightCyan : kLightGrey, line);
   }
   screens::showMessage(console, kMessageRow, 2, kLightRed, message);
@@ -95,8 +95,8 @@ void compareRow(console::Console& console, int row, std::string_view label, cons
   screens::writeAt(console, row, kLeft + 40, console::color::kLightGreen, offered);
 }
 
-void drawOffer(console::Console& console, const combat::Character& c, const ShopWeapon& weapon) {
-  const combat::Character bought = withWeaponBought(c, weapon);
+void drawOffer(console::Console& console, const game::Character& c, const ShopWeapon& weapon) {
+  const game::Character bought = withWeaponBought(c, weapon);
   screens::drawPage(console, "THE SHOP");
   screens::writeAt(console, 5, kLeft + 16, kYellow, "YOUR WEAPON");
   screens::writeAt(console, 5, kLeft + 40, kYellow, "THE OFFER");
@@ -118,7 +118,7 @@ void drawOffer(console::Console& console, const combat::Character& c, const Shop
 }
 
 // The offer of one weapon; returns what the shop says afterwards.
-std::string offer(console::Console& console, combat::Character& c, const ShopWeapon& weapon,
+std::string offer(console::Console& console, game::Character& c, const ShopWeapon& weapon,
                   const KeepCharacter& keep) {
   for (;;) {
     drawOffer(console, c, weapon);
@@ -128,7 +128,7 @@ std::string offer(console::Console& console, combat::Character& c, const ShopWea
     const char answer = console::upperCase(key);
     if (answer == 'N' || key == console::kEsc) return "";
     if (answer != 'Y') continue;
-    const combat::Character bought = withWeaponBought(c, weapon);
+    const game::Character bought = withWeaponBought(c, weapon);
     try {
       keep(bought);
     } catch (const console::FatalError& error) {
@@ -147,7 +147,7 @@ const ShopWeapon* weaponForKey(char key) {
 
 }  // namespace
 
-std::optional<std::string> visitShop(console::Console& console, combat::Character& c, const KeepCharacter& keep) {
+std::optional<std::string> visitShop(console::Console& console, game::Character& c, const KeepCharacter& keep) {
   std::string message;
   std::optional<std::string> townMessage;
   for (;;) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "combat/game_state.h"
 #include "console/console.h"
+#include "game/character.h"
 
 namespace zuvav {
 
@@ -25,20 +25,20 @@ extern const std::array<ShopWeapon, 6> kShopWeapons;
 
 // The character with the weapon bought: gold paid, weapon and attack in
 // hand, maximum attack worked out again.
-combat::Character withWeaponBought(const combat::Character& character, const ShopWeapon& weapon);
-bool canAfford(const combat::Character& character, const ShopWeapon& weapon);
+game::Character withWeaponBought(const game::Character& character, const ShopWeapon& weapon);
+bool canAfford(const game::Character& character, const ShopWeapon& weapon);
 // The weapon that raises the maximum attack the most among those the gold
 // pays for, or nothing when none raises it.
-const ShopWeapon* bestAffordableWeapon(const combat::Character& character);
+const ShopWeapon* bestAffordableWeapon(const game::Character& character);
 
 // Writes the character to the game's files; throws console::FatalError when it cannot.
-using KeepCharacter = std::function<void(const combat::Character&)>;
+using KeepCharacter = std::function<void(const game::Character&)>;
 
 // The shop's screens until the player goes back to the town: the table,
 // then for a weapon chosen the offer beside the weapon in hand. The
 // character changes only when `keep` wrote the purchase. Returns what the
 // town should say next, or nothing.
-std::optional<std::string> visitShop(console::Console& console, combat::Character& character,
+std::optional<std::string> visitShop(console::Console& console, game::Character& character,
                                      const KeepCharacter& keep);
 
 }  // namespace zuvav

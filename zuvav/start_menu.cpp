@@ -94,13 +94,13 @@ bool answerYesOrNo(console::Console& console, const std::function<void()>& draw)
 }
 
 // "WITH 4500 EXPERIENCE AND 12000 GOLD."
-std::string experienceAndGold(const combat::Character& c) {
+std::string experienceAndGold(const game::Character& c) {
   return "WITH " + console::fileForm(c.experience) + " EXPERIENCE AND " + console::fileForm(c.gold) + " GOLD.";
 }
 
 }  // namespace
 
-std::string whoIs(const combat::Character& c) {
+std::string whoIs(const game::Character& c) {
   return screens::printable(c.name) + " THE " + screens::printable(c.className) + ", LEVEL " + console::fileForm(c.level);
 }
 
@@ -112,7 +112,7 @@ MenuChoice chooseFromMenu(console::Console& console, const MenuView& view) {
   }
 }
 
-bool confirmReplacing(console::Console& console, const combat::Character& lost, const std::string& replacement) {
+bool confirmReplacing(console::Console& console, const game::Character& lost, const std::string& replacement) {
   return answerYesOrNo(console, [&] {
     screens::drawPage(console, "REPLACE THE CHARACTER?");
     screens::showLines(console, 6,
@@ -125,7 +125,7 @@ bool confirmReplacing(console::Console& console, const combat::Character& lost, 
   });
 }
 
-bool confirmGoingBack(console::Console& console, const combat::Character& now, const combat::Character& saved) {
+bool confirmGoingBack(console::Console& console, const game::Character& now, const game::Character& saved) {
   const std::string name = screens::printable(now.name);
   return answerYesOrNo(console, [&] {
     screens::drawPage(console, "GO BACK TO THE SAVED GAME?");

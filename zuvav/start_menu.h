@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "combat/game_state.h"
 #include "console/console.h"
+#include "game/character.h"
 #include "screens.h"
 
 namespace zuvav {
@@ -30,13 +30,13 @@ MenuChoice chooseFromMenu(console::Console& console, const MenuView& view);
 
 // Whether the player replaces `lost` by `replacement` (a new character, the
 // saved game): Y replaces, N or Esc goes back.
-bool confirmReplacing(console::Console& console, const combat::Character& lost, const std::string& replacement);
+bool confirmReplacing(console::Console& console, const game::Character& lost, const std::string& replacement);
 
 // Whether the character in play goes back to its own saved game, as it was
 // when saved: Y loads, N or Esc goes back.
-bool confirmGoingBack(console::Console& console, const combat::Character& now, const combat::Character& saved);
+bool confirmGoingBack(console::Console& console, const game::Character& now, const game::Character& saved);
 
 // "ARWEN THE WARRIOR, LEVEL 2"
-std::string whoIs(const combat::Character& character);
+std::string whoIs(const game::Character& character);
 
 }  // namespace zuvav

@@ -4,12 +4,12 @@
 #include <array>
 #include <string>
 
-#include "combat/classes.h"
-#include "console/vocabulary.h"
-#include "combat/victory.h"
+#include "console/files.h"
 #include "console/game_number.h"
 #include "console/number_text.h"
 #include "console/text.h"
+#include "console/vocabulary.h"
+#include "game/classes.h"
 #include "how_to_play.h"
 #include "screens.h"
 
@@ -19,21 +19,21 @@ float experienceToTrain(float level) {
   return console::gameNumber(kTrainingExperienceFactor * static_cast<double>(level) * static_cast<double>(level));
 }
 
-bool canTrain(const combat::Character& c) { return c.experience >= experienceToTrain(c.level); }
+bool canTrain(const game::Character& c) { return c.experience >= experienceToTrain(c.level); }
 
-void train(combat::Character& c) {
+void train(game::Character& c) {
   c.level = console::gameNumber(static_cast<double>(c.level) + 1);
-  if (const combat::CharacterClass* characterClass = combat::findClass(c.classCode)) {
-    const combat::LevelGains& gains = characterClass->perLevel;
+  if (const game::CharacterClass* characterClass = game::findClass(c.classCode)) {
+    const game::LevelGains& gains = characterClass->perLevel;
     c.maxHp = console::gameNumber(static_cast<double>(c.maxHp) + gains.hp);
     c.hp = console::gameNumber(static_cast<double>(c.hp) + gains.hp);
     c.maxSp = console::gameNumber(static_cast<double>(c.maxSp) + gains.sp);
     c.sp = console::gameNumber(static_cast<double>(c.sp) + gains.sp);
   }
-  c.maxAttack = combat::maxAttackForClass(c, c.weaponAttack);
+  c.maxAttack = game::maxAttackForClass(c, c.weaponAttack);
 }
 
-void rest(combat::Character& c) {
+void rest(game::Character& c) {
   c.hp = c.maxHp;
   c.sp = c.maxSp;
 }
@@ -79,7 +79,7 @@ void writePoints(console::Console& console, int row, int column, std::string_vie
   console.writeNumber(maximum);
 }
 
-void drawTown(console::Console& console, const combat::Character& c, std::string_view separator, const std::string& message) {
+void drawTown(console::Console& console, const game::Character& c, std::string_view separator, const std::string& message) {
   screens::drawPage(console, "THE TOWN");
   screens::writeAt(console, 5, kLeft, kLightRed, "NAME:  ");
   screens::writeAt(console, 5, kLeft + 7, kBrightWhite, screens::printable(c.name));
@@ -99,12 +99,12 @@ void drawTown(console::Console& console, const combat::Character& c, std::string
   screens::showMessage(console, kMessageRow, kMessageRows, kLightRed, message);
 }
 
-std::string notYetMessage(const combat::Character& c) {
+std::string notYetMessage(const game::Character& c) {
   return "YOU NEED" + console::screenForm(experienceToTrain(c.level)) + "EXPERIENCE TO TRAIN.";
 }
 
 // Writes the changed character; on success it counts. Returns what the town says.
-std::string changeTo(combat::Character& c, const combat::Character& changed, const KeepCharacter& keep,
+std::string changeTo(game::Character& c, const game::Character& changed, const KeepCharacter& keep,
                      const std::string& done) {
   try {
     keep(changed);
@@ -117,7 +117,7 @@ std::string changeTo(combat::Character& c, const combat::Character& changed, con
 
 }  // namespace
 
-TownExit visitTown(console::Console& console, combat::Character& c, std::string_view separator,
+TownExit visitTown(console::Console& console, game::Character& c, std::string_view separator,
                    const KeepCharacter& keep, std::string welcome) {
   std::string message = std::move(welcome);
   for (;;) {
@@ -125,7 +125,7 @@ TownExit visitTown(console::Console& console, combat::Character& c, std::string_
     const char key = console.readKey();
     if (key == console::kEsc) return TownExit::Quit;
     if (showsHelpOn(console, key)) continue;
-    combat::Character changed = c;
+    game::Character changed = c;
     switch (console::upperCase(key)) {
       case 'R':
         rest(changed);

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "combat/game_state.h"
 #include "console/console.h"
+#include "game/character.h"
 #include "shop.h"
 
 namespace zuvav {
@@ -21,11 +21,11 @@ inline constexpr double kTrainingExperienceFactor = 600;
 
 // The experience a character of this level needs to train to the next.
 float experienceToTrain(float level);
-bool canTrain(const combat::Character& c);
+bool canTrain(const game::Character& c);
 // One level up, as the rule above says. Only when canTrain.
-void train(combat::Character& c);
+void train(game::Character& c);
 // HP and SP back to their maximum.
-void rest(combat::Character& c);
+void rest(game::Character& c);
 
 enum class TownExit { Leave, Quit };
 
@@ -34,7 +34,7 @@ enum class TownExit { Leave, Quit };
 // purchase) is written by `keep` before it counts: when the write fails the
 // screen says why and the character stays as it was, so the files and the
 // screen agree.
-TownExit visitTown(console::Console& console, combat::Character& character, std::string_view separator,
+TownExit visitTown(console::Console& console, game::Character& character, std::string_view separator,
                    const KeepCharacter& keep, std::string welcome = "WELCOME TO TOWN.");
 
 }  // namespace zuvav

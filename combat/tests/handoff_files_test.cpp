@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "combat/handoff_files.h"
-#include "combat/item_format.h"
 #include "combat_fixture.h"
 #include "console/files.h"
+#include "game/item_format.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 
 #include "combat/defeat.h"
 #include "combat/game_loop.h"
-#include "combat/handoff_files.h"
-#include "combat/item_format.h"
 #include "combat/tests/combat_fixture.h"
 #include "console/files.h"
 #include "console/game_number.h"
 #include "console/random.h"
+#include "game/handoff_files.h"
+#include "game/item_format.h"
 #include "tests/support/case_name.h"
 #include "zuvav/launcher.h"
 #include "zuvav/shop.h"
@@ -35,7 +35,7 @@ using testing_support::sampleHandOff;
 // CHARACTR.BAK as a launcher writes it for the sample character, with one
 // line replaced (1-based) when a case needs it.
 std::string characterFile(int line = 0, const std::string& replacement = "") {
-  const std::string whole = combat::characterFileContent(sampleCharacter(), sampleHandOff());
+  const std::string whole = game::characterFileContent(sampleCharacter(), sampleHandOff());
   if (line == 0) return whole;
   std::string out;
   std::size_t start = 0;
@@ -76,17 +76,17 @@ std::string fileFillingName() {
 
 // Every text and number at the longest the reader takes.
 std::string largestCharacterFile() {
-  const std::string text(combat::kMaxTextLength, 'T');
-  combat::Character c;
+  const std::string text(game::kMaxTextLength, 'T');
+  game::Character c;
   c.name = c.className = c.weaponName = c.classCode = text;
   for (float* number : {&c.level, &c.experience, &c.gold, &c.hp, &c.maxHp, &c.sp, &c.maxSp, &c.strength,
                         &c.intelligence, &c.agility, &c.luck, &c.weaponAttack, &c.maxAttack}) {
     *number = -1.234568e-45f;
   }
-  combat::HandOff h;
+  game::HandOff h;
   h.separatorText = h.gameText3 = text;
   h.switches.fill(text);
-  return combat::characterFileContent(c, h);
+  return game::characterFileContent(c, h);
 }
 
 constexpr const char* kMissing = "<missing>";
@@ -108,9 +108,9 @@ struct Hostile {
 void PrintTo(const Hostile& h, std::ostream* out) { *out << h.what; }
 
 std::vector<Hostile> hostileFiles() {
-  using combat::kCharacterFile;
-  using combat::kConfigFile;
-  using combat::kGameDataFile;
+  using game::kCharacterFile;
+  using game::kConfigFile;
+  using game::kGameDataFile;
   const std::string whole = characterFile();
   const std::string longName(300, 'W');
   return {
@@ -161,7 +161,7 @@ std::vector<Hostile> hostileFiles() {
       {"negative HP: the game starts and hands off a defeat", kCharacterFile, characterFile(4, "-5,250"), "", "",
        [](const combat::Game& g) {
          EXPECT_EQ(g.character.hp, -5);
-         EXPECT_EQ(g.files.read(combat::kOptionsFile), "\"DEAD\"\r\n");
+         EXPECT_EQ(g.files.read(game::kOptionsFile), "\"DEAD\"\r\n");
        }},
       {"exponents, a plus sign, a leading point and D for E", kCharacterFile,
        characterFile(6, "1.5E+02,+7,.5E1,2D3"), "", "",
@@ -179,14 +179,14 @@ std::vector<Hostile> hostileFiles() {
        replaceAll(replaceAll(characterFile(), ",340\r\n", ",3.402823E+38\r\n"), "10,8,9,7", "3.4E38,-3.4E38,1E-45,-1E-45"),
        "", "", [](const combat::Game& g) { EXPECT_EQ(g.character.intelligence, -3.4e38f); }},
       {"a name of the longest length a text may have", kCharacterFile,
-       characterFile(1, "\"" + std::string(combat::kMaxTextLength, 'L') + "\""), "", "",
-       [](const combat::Game& g) { EXPECT_EQ(g.character.name.size(), combat::kMaxTextLength); }},
+       characterFile(1, "\"" + std::string(game::kMaxTextLength, 'L') + "\""), "", "",
+       [](const combat::Game& g) { EXPECT_EQ(g.character.name.size(), game::kMaxTextLength); }},
       {"a name one character longer", kCharacterFile,
-       characterFile(1, std::string(combat::kMaxTextLength + 1, 'L')), "Text too long", "item 1", {}},
+       characterFile(1, std::string(game::kMaxTextLength + 1, 'L')), "Text too long", "item 1", {}},
       {"an unquoted name that fills the file to the limit", kCharacterFile, fileFillingName(), "Text too long",
        "item 1", {}},
       {"every text and number at its longest", kCharacterFile, largestCharacterFile(), "", "",
-       [](const combat::Game& g) { EXPECT_EQ(g.handOff.switches[10].size(), combat::kMaxTextLength); }},
+       [](const combat::Game& g) { EXPECT_EQ(g.handOff.switches[10].size(), game::kMaxTextLength); }},
       {"leading zeros and a level of 1E30", kCharacterFile, characterFile(2, "\"WARRIOR\",0000000000001E30"), "", "",
        [](const combat::Game& g) { EXPECT_EQ(g.character.level, 1e30f); }},
       // Texts with control characters, escape sequences, quotes; texts too long.
@@ -264,20 +264,20 @@ TEST_P(HostileFiles, ReadAsDocumentedOrFatalNamingFileAndItem) {
     EXPECT_NE(std::string(fatal->what()).find(h.fatalDetail), std::string::npos) << fatal->what();
     // The file that failed, and every file read after it, are still there.
     EXPECT_EQ(folder.has(h.file), h.content != kMissing);
-    if (h.file != combat::kCharacterFile) {
-      EXPECT_TRUE(folder.has(combat::kCharacterFile));
+    if (h.file != game::kCharacterFile) {
+      EXPECT_TRUE(folder.has(game::kCharacterFile));
     }
-    EXPECT_FALSE(folder.has(combat::kOptionsFile));
+    EXPECT_FALSE(folder.has(game::kOptionsFile));
     return;
   }
   ASSERT_FALSE(fatal.has_value()) << fatal->what();
-  EXPECT_TRUE(folder.has(combat::kConfigFile));
-  EXPECT_FALSE(folder.has(combat::kGameDataFile));
+  EXPECT_TRUE(folder.has(game::kConfigFile));
+  EXPECT_FALSE(folder.has(game::kGameDataFile));
   // Handed off at the end of the keys, with what was read.
-  ASSERT_TRUE(folder.has(combat::kOptionsFile));
-  combat::Character back;
-  combat::HandOff backTexts;
-  combat::readCharacterFile(folder.read(combat::kCharacterFile), back, backTexts);
+  ASSERT_TRUE(folder.has(game::kOptionsFile));
+  game::Character back;
+  game::HandOff backTexts;
+  game::readCharacterFile(folder.read(game::kCharacterFile), back, backTexts);
   EXPECT_EQ(back.name, game.character.name);
   expectNoControlCells(screen());
   if (h.check) h.check(game);
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileFiles, ::testing::ValuesIn(hostileFiles()
 std::vector<Hostile> characterFiles() {
   std::vector<Hostile> out;
   for (Hostile& h : hostileFiles()) {
-    if (h.file == combat::kCharacterFile && h.content != kMissing && h.content != kFifo && h.content != kFolder) {
+    if (h.file == game::kCharacterFile && h.content != kMissing && h.content != kFifo && h.content != kFolder) {
       out.push_back(std::move(h));
     }
   }
@@ -308,23 +308,23 @@ struct Written {
 // exit, after a defeat and at a save; the launcher keeping it, after the town
 // (a rest, a training where the experience allows, the best weapon the gold
 // buys), and a saved game it loads, with the texts it gives a loaded game.
-std::vector<Written> writtenFrom(const combat::Character& read, const combat::HandOff& texts) {
+std::vector<Written> writtenFrom(const game::Character& read, const game::HandOff& texts) {
   std::vector<Written> out;
-  out.push_back({"combat's hand-off and the launcher's copy", combat::characterFileContent(read, texts), false});
-  combat::HandOff afterDefeat = texts;
+  out.push_back({"combat's hand-off and the launcher's copy", game::characterFileContent(read, texts), false});
+  game::HandOff afterDefeat = texts;
   combat::switchOffAfterDefeat(afterDefeat);
-  out.push_back({"combat's hand-off after a defeat", combat::characterFileContent(read, afterDefeat), false});
-  const std::string save = combat::saveFileContent(read);
+  out.push_back({"combat's hand-off after a defeat", game::characterFileContent(read, afterDefeat), false});
+  const std::string save = game::saveFileContent(read);
   out.push_back({"combat's save", save, true});
-  combat::Character inTown = read;
+  game::Character inTown = read;
   zuvav::rest(inTown);
   if (zuvav::canTrain(inTown)) zuvav::train(inTown);
   if (const zuvav::ShopWeapon* weapon = zuvav::bestAffordableWeapon(inTown)) {
     inTown = zuvav::withWeaponBought(inTown, *weapon);
   }
-  out.push_back({"the launcher after the town", combat::characterFileContent(inTown, texts), false});
+  out.push_back({"the launcher after the town", game::characterFileContent(inTown, texts), false});
   try {
-    out.push_back({"the launcher's loaded save", combat::characterFileContent(combat::readSaveFile(save),
+    out.push_back({"the launcher's loaded save", game::characterFileContent(game::readSaveFile(save),
                                                                               zuvav::freshHandOff()), false});
   } catch (const console::FatalError& error) {
     ADD_FAILURE() << "the game refuses the save it wrote: " << error.what();
@@ -336,28 +336,28 @@ std::vector<Written> writtenFrom(const combat::Character& read, const combat::Ha
 // file store's limits, then item by item. Returns it written again.
 std::string readAndWriteAgain(const testing_support::TempFolder& folder, const Written& w) {
   const console::FileStore files(folder.path());
-  const std::string_view name = w.save ? combat::kSaveFile : combat::kCharacterFile;
+  const std::string_view name = w.save ? game::kSaveFile : game::kCharacterFile;
   files.replace(name, w.content);
   const std::string content = files.read(name);
-  if (w.save) return combat::saveFileContent(combat::readSaveFile(content));
-  combat::Character character;
-  combat::HandOff texts;
-  combat::readCharacterFile(content, character, texts);
-  combat::Character again;
-  combat::HandOff againTexts;
-  combat::readCharacterFile(combat::characterFileContent(character, texts), again, againTexts);
+  if (w.save) return game::saveFileContent(game::readSaveFile(content));
+  game::Character character;
+  game::HandOff texts;
+  game::readCharacterFile(content, character, texts);
+  game::Character again;
+  game::HandOff againTexts;
+  game::readCharacterFile(game::characterFileContent(character, texts), again, againTexts);
   EXPECT_EQ(again, character) << w.what;
   EXPECT_EQ(againTexts, texts) << w.what;
-  return combat::characterFileContent(character, texts);
+  return game::characterFileContent(character, texts);
 }
 
 class WrittenBack : public ::testing::TestWithParam<Hostile> {};
 
 TEST_P(WrittenBack, WhatTheGameWritesFromAnAcceptedFileReadsAgainItemForItem) {
-  combat::Character read;
-  combat::HandOff texts;
+  game::Character read;
+  game::HandOff texts;
   try {
-    combat::readCharacterFile(GetParam().content, read, texts);
+    game::readCharacterFile(GetParam().content, read, texts);
   } catch (const console::FatalError& error) {
     EXPECT_FALSE(GetParam().fatalReason.empty()) << error.what();
     return;  // refused: nothing is written from it
@@ -386,7 +386,7 @@ TEST(HostileTexts, LongTextsAreCutAtTheEdgeAndLeaveTheOtherRowsAlone) {
     CombatFixture f;
     f.console.setRandomSource(std::make_unique<console::Lcg24>());
     f.writeHandOffFiles(sampleCharacter(), sampleHandOff());
-    f.folder.write(combat::kCharacterFile, characterFile(line, line1));
+    f.folder.write(game::kCharacterFile, characterFile(line, line1));
     combat::runCombat(f.game, "/KV_COMBAT");
     std::vector<std::string> rows;
     for (int row = 1; row <= console::Screen::kMaxRows; ++row) rows.push_back(f.screen().rowText(row));

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "combat/game_loop.h"
-#include "combat/handoff_files.h"
 #include "combat/tests/combat_fixture.h"
 #include "console/files.h"
 #include "console/random.h"
+#include "game/handoff_files.h"
 #include "tests/support/case_name.h"
 
 namespace {
@@ -50,8 +50,8 @@ class WriteFaults : public ::testing::TestWithParam<WriteFault>, protected Comba
   WriteFaults() {
     console.setRandomSource(std::make_unique<console::Lcg24>());
     writeHandOffFiles(sampleCharacter(), sampleHandOff());
-    folder.write(combat::kOptionsFile, kOldOptions);
-    folder.write(combat::kSaveFile, kOldSave);
+    folder.write(game::kOptionsFile, kOldOptions);
+    folder.write(game::kSaveFile, kOldSave);
   }
 
   std::set<std::string> leftovers() const {
@@ -85,18 +85,18 @@ TEST_P(WriteFaults, OldFilesStayWholeAndTheGameGoesOnOrEndsWithTheReason) {
     EXPECT_EQ(fatal->reason, f.fatalReason);
   }
   EXPECT_EQ(keys.keysLeft(), 0u) << "the game stopped before its last key";
-  EXPECT_EQ(folder.has(combat::kOptionsFile), f.options.has_value());
+  EXPECT_EQ(folder.has(game::kOptionsFile), f.options.has_value());
   if (f.options) {
-    EXPECT_EQ(folder.read(combat::kOptionsFile), *f.options);
+    EXPECT_EQ(folder.read(game::kOptionsFile), *f.options);
   }
-  ASSERT_EQ(folder.has(combat::kCharacterFile), f.characterWritten);
+  ASSERT_EQ(folder.has(game::kCharacterFile), f.characterWritten);
   if (f.characterWritten) {
-    EXPECT_EQ(folder.read(combat::kCharacterFile), combat::characterFileContent(game.character, game.handOff));
+    EXPECT_EQ(folder.read(game::kCharacterFile), game::characterFileContent(game.character, game.handOff));
   }
   if (f.saveIsNew) {
-    EXPECT_EQ(folder.read(combat::kSaveFile), combat::saveFileContent(game.character));
+    EXPECT_EQ(folder.read(game::kSaveFile), game::saveFileContent(game.character));
   } else {
-    EXPECT_EQ(folder.read(combat::kSaveFile), kOldSave);
+    EXPECT_EQ(folder.read(game::kSaveFile), kOldSave);
   }
   EXPECT_TRUE(leftovers().empty()) << *leftovers().begin();
 }

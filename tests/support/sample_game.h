@@ -2,14 +2,14 @@
 // tests and the benchmark to start a combat program from.
 #pragma once
 
-#include "combat/game_state.h"
-#include "combat/handoff_files.h"
+#include "game/character.h"
+#include "game/handoff_files.h"
 
 namespace testing_support {
 
 // A level-1 fighter with round numbers, to change as a test needs.
-inline combat::Character sampleCharacter() {
-  combat::Character c;
+inline game::Character sampleCharacter() {
+  game::Character c;
   c.name = "ARWEN";
   c.className = "WARRIOR";
   c.level = 1;
@@ -31,8 +31,8 @@ inline combat::Character sampleCharacter() {
 }
 
 // Hand-off texts as the launcher writes them: a slash between values, switches off.
-inline combat::HandOff sampleHandOff() {
-  combat::HandOff h;
+inline game::HandOff sampleHandOff() {
+  game::HandOff h;
   h.cfgText1 = "VORNAL";
   h.videoChoice = "2";
   h.cfgText3 = "1.01";

@@ -2,14 +2,15 @@
 // values of the classes against the game's rules.
 #include <gtest/gtest.h>
 
-#include "combat/handoff_files.h"
-#include "combat/classes.h"
-#include "combat/spells.h"
 #include "console/console.h"
 #include "console/headless.h"
+#include "framed_row.h"
+#include "game/character_name.h"
+#include "game/classes.h"
+#include "game/handoff_files.h"
+#include "game/spell_book.h"
 #include "tests/support/screen_text.h"
 #include "zuvav/character_creation.h"
-#include "framed_row.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST(NameRules, AcceptPrintableAsciiUpToTwentyWithoutQuotes) {
       {"CAF\xc3\xa9", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(zuvav::acceptedName(c.typed), c.accepted) << '"' << c.typed << '"';
+    EXPECT_EQ(game::acceptedName(c.typed), c.accepted) << '"' << c.typed << '"';
   }
 }
 
@@ -98,7 +99,7 @@ TEST(NameScreen, ShowsTheNameAsTypedAndSaysWhenItIsEmpty) {
 TEST(ClassScreen, ListsTheFourClassesAndTakesADigit) {
   Screen s;
   s.keys.pushKeys("x05\x0d" "3");
-  const combat::CharacterClass* chosen = zuvav::chooseClass(s.console, "ARWEN");
+  const game::CharacterClass* chosen = zuvav::chooseClass(s.console, "ARWEN");
   ASSERT_NE(chosen, nullptr);
   EXPECT_EQ(chosen->code, "3");
   const console::Screen& screen = s.console.screen();
@@ -119,7 +120,7 @@ TEST(ClassScreen, ListsTheFourClassesAndTakesADigit) {
   std::vector<std::string> headings;
   help.keys.onKeyWait([&](const console::Screen& shown) { headings.push_back(trimmedRow(shown, 2)); });
   help.keys.pushKeys("?\x1b" "4");
-  const combat::CharacterClass* afterHelp = zuvav::chooseClass(help.console, "ARWEN");
+  const game::CharacterClass* afterHelp = zuvav::chooseClass(help.console, "ARWEN");
   ASSERT_NE(afterHelp, nullptr);
   EXPECT_EQ(afterHelp->code, "4");
   ASSERT_EQ(headings.size(), 3u);
@@ -140,12 +141,12 @@ TEST(NewCharacter, StartsAtLevelOneWithTheClassValuesAndItsOwnMaximumAttack) {
       {"3", 1575, 84000},  // strength 35 × intelligence 45 × weapon 35 / 35 = 1575
       {"4", 1800, 0},      // strength 35 × luck 45 × weapon 40 / 35 = 1800
   };
-  ASSERT_EQ(combat::kCharacterClasses.size(), std::size(expected));
+  ASSERT_EQ(game::kCharacterClasses.size(), std::size(expected));
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.code);
-    const combat::CharacterClass* characterClass = combat::findClass(e.code);
+    const game::CharacterClass* characterClass = game::findClass(e.code);
     ASSERT_NE(characterClass, nullptr);
-    const combat::Character c = zuvav::newCharacter("ARWEN", *characterClass);
+    const game::Character c = zuvav::newCharacter("ARWEN", *characterClass);
     EXPECT_EQ(c.maxAttack, e.maxAttack);
     EXPECT_EQ(c.level, 1);
     EXPECT_EQ(c.experience, 0);
@@ -160,37 +161,37 @@ TEST(NewCharacter, StartsAtLevelOneWithTheClassValuesAndItsOwnMaximumAttack) {
 
 // The table itself, against what the screens and the spells need of it.
 TEST(ClassTable, FitsThePanelsAndGivesCastersTheirPoints) {
-  for (const combat::CharacterClass& characterClass : combat::kCharacterClasses) {
+  for (const game::CharacterClass& characterClass : game::kCharacterClasses) {
     SCOPED_TRACE(characterClass.name);
     // The class and weapon fields of the combat panel hold 22 and 19 characters.
     EXPECT_LE(characterClass.name.size(), 22u);
     EXPECT_LE(characterClass.start.weaponName.size(), 19u);
-    const std::vector<combat::SpellOffer> spells = combat::spellOffers(characterClass.spellBook);
-    if (characterClass.spellBook == combat::SpellBook::None) {
+    const std::vector<game::SpellOffer> spells = game::spellOffers(characterClass.spellBook);
+    if (characterClass.spellBook == game::SpellBook::None) {
       EXPECT_EQ(characterClass.start.maxSp, 0) << "this class casts no spells";
       EXPECT_EQ(characterClass.perLevel.sp, 0);
       continue;
     }
     // Enough for more than one of its cheapest attack spell.
     float cheapestAttack = 1e30f;
-    for (const combat::SpellOffer& spell : spells) {
-      if (spell.effect == combat::SpellEffect::Damage && spell.testsSp) cheapestAttack = std::min(cheapestAttack, spell.cost);
+    for (const game::SpellOffer& spell : spells) {
+      if (spell.effect == game::SpellEffect::Damage && spell.testsSp) cheapestAttack = std::min(cheapestAttack, spell.cost);
     }
     EXPECT_GE(characterClass.start.maxSp, 2 * cheapestAttack) << "a caster must be able to cast";
     EXPECT_GT(characterClass.perLevel.sp, 0);
   }
-  EXPECT_EQ(combat::findClass("5"), nullptr);
-  EXPECT_EQ(combat::findClass(""), nullptr);
+  EXPECT_EQ(game::findClass("5"), nullptr);
+  EXPECT_EQ(game::findClass(""), nullptr);
 }
 
 TEST(NewCharacter, GoesThroughTheHandOffFileUnchanged) {
-  for (const combat::CharacterClass& characterClass : combat::kCharacterClasses) {
-    const combat::Character c = zuvav::newCharacter("O'BRIEN, JR.", characterClass);
-    combat::HandOff h;
+  for (const game::CharacterClass& characterClass : game::kCharacterClasses) {
+    const game::Character c = zuvav::newCharacter("O'BRIEN, JR.", characterClass);
+    game::HandOff h;
     h.switches.fill("OFF");
-    combat::Character read;
-    combat::HandOff readHandOff;
-    combat::readCharacterFile(combat::characterFileContent(c, h), read, readHandOff);
+    game::Character read;
+    game::HandOff readHandOff;
+    game::readCharacterFile(game::characterFileContent(c, h), read, readHandOff);
     EXPECT_EQ(read, c) << characterClass.name;
   }
 }

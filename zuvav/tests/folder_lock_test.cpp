@@ -117,7 +117,7 @@ TEST(FolderLock, AGameOpenElsewhereHasAnExitStatusOfItsOwn) {
   const TempFolder folder;
   const FolderLock held = FolderLock::take(folder.path());
   ASSERT_TRUE(held.held());
-  EXPECT_EQ(refusalStatus(FolderLock::take(folder.path())), kFolderInUseStatus);
+  EXPECT_EQ(refusalStatus(FolderLock::take(folder.path())), game::kFolderInUseStatus);
   EXPECT_EQ(refusalStatus(FolderLock::take(folder.path() / "missing")), 1);
 }
 

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "combat/handoff_files.h"
-#include "combat/item_format.h"
 #include "framed_row.h"
+#include "game/handoff_files.h"
+#include "game/item_format.h"
 #include "launcher_fixture.h"
 #include "zuvav/character_creation.h"
 #include "zuvav/hall_of_fame.h"
@@ -81,14 +81,14 @@ TEST(HallOfFameFile, ADamagedFileIsReadAsFarAsItCanBeAndItsLinesKept) {
 
 // A record of the longest texts and numbers the game can hold.
 Record longestRecord(float experience) {
-  const std::string text(combat::kMaxTextLength, '"');
+  const std::string text(game::kMaxTextLength, '"');
   return {text, text, -3.4028235e38f, experience, -3.4028235e38f, text, text};
 }
 
 TEST(HallOfFameFile, NoRecordIsLongerThanTheLongestLineAndAFullHallReadsWhole) {
   const std::string longest = zuvav::recordLine(longestRecord(-3.4028235e38f));
   EXPECT_EQ(longest.size(), zuvav::kMaxLineLength) << longest;
-  EXPECT_EQ(zuvav::recordOf(zuvav::newCharacter(std::string(500, 'A'), *combat::findClass("1")), zuvav::kFateKilled, 0)
+  EXPECT_EQ(zuvav::recordOf(zuvav::newCharacter(std::string(500, 'A'), *game::findClass("1")), zuvav::kFateKilled, 0)
                 .name,
             std::string(zuvav::kMaxRecordText, 'A'));
 
@@ -213,8 +213,8 @@ TEST(HallOfFame, ScoresReportIsATableBestFirstAndSaysWhatCouldNotBeRead) {
 
 TEST(HallOfFame, ADeathInCombatAddsItsRecord) {
   LauncherFixture f;
-  f.placeCharacter(zuvav::newCharacter("ARWEN", *combat::findClass("3")));
-  f.runner.combatRuns = {combatEnding("DEAD", [](combat::Character& c) {
+  f.placeCharacter(zuvav::newCharacter("ARWEN", *game::findClass("3")));
+  f.runner.combatRuns = {combatEnding("DEAD", [](game::Character& c) {
     c.hp = -12;
     c.experience = 777;
     c.gold = 4242;
@@ -226,10 +226,10 @@ TEST(HallOfFame, ADeathInCombatAddsItsRecord) {
 
 TEST(HallOfFame, AFailedWriteIsShownAndTheGameGoesOn) {
   LauncherFixture f;
-  f.placeCharacter(zuvav::newCharacter("ARWEN", *combat::findClass("1")));
+  f.placeCharacter(zuvav::newCharacter("ARWEN", *game::findClass("1")));
   f.folder.write(zuvav::kScoresFile, zuvav::recordLine(kBob));
   f.files.setWriteFault([](std::string_view name) { return name == zuvav::kScoresFile ? ENOSPC : 0; });
-  f.runner.combatRuns = {combatEnding("DEAD", [](combat::Character& c) { c.hp = 0; }), combatEnding("QUIT")};
+  f.runner.combatRuns = {combatEnding("DEAD", [](game::Character& c) { c.hp = 0; }), combatEnding("QUIT")};
   std::string failure;
   f.screen.onKeyWait([&](const console::Screen&) {
     if (failure.empty() && f.shows("A FILE COULD NOT BE WRITTEN")) failure = f.dump();

@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/handoff_files.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/headless.h"
+#include "game/handoff_files.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_folder.h"
 #include "zuvav/launcher.h"
@@ -91,16 +91,16 @@ inline zuvav::RunResult FakeRunner::run(std::string_view program, std::string_vi
 // Combat as the real one leaves the folder: it takes the character from
 // CHARACTR.BAK (deleting it and GAMEDATA.TMP), lets `change` act on it, then
 // writes OPTIONS.DAT with the step and CHARACTR.BAK.
-inline CombatPart combatEnding(std::string step, std::function<void(combat::Character&)> change = {}) {
+inline CombatPart combatEnding(std::string step, std::function<void(game::Character&)> change = {}) {
   return [step, change](const console::FileStore& files) {
-    combat::Character c;
-    combat::HandOff h;
-    combat::readCharacterFile(files.read(combat::kCharacterFile), c, h);
-    files.remove(combat::kGameDataFile);
-    files.remove(combat::kCharacterFile);
+    game::Character c;
+    game::HandOff h;
+    game::readCharacterFile(files.read(game::kCharacterFile), c, h);
+    files.remove(game::kGameDataFile);
+    files.remove(game::kCharacterFile);
     if (change) change(c);
-    files.replace(combat::kOptionsFile, combat::optionsContent(step));
-    files.replace(combat::kCharacterFile, combat::characterFileContent(c, h));
+    files.replace(game::kOptionsFile, game::optionsContent(step));
+    files.replace(game::kCharacterFile, game::characterFileContent(c, h));
     return FakeRunner::ended(0);
   };
 }
@@ -125,13 +125,13 @@ struct LauncherFixture {
                                      std::filesystem::file_time_type::clock::from_sys(
                                          std::chrono::system_clock::from_time_t(kTestDay + seconds)));
   }
-  void placeCharacter(const combat::Character& c, std::string_view file = combat::kCharacterFile) const {
-    folder.write(file, combat::characterFileContent(c, zuvav::freshHandOff()));
+  void placeCharacter(const game::Character& c, std::string_view file = game::kCharacterFile) const {
+    folder.write(file, game::characterFileContent(c, zuvav::freshHandOff()));
   }
-  combat::Character characterIn(std::string_view file = combat::kCharacterFile) const {
-    combat::Character c;
-    combat::HandOff h;
-    combat::readCharacterFile(folder.read(file), c, h);
+  game::Character characterIn(std::string_view file = game::kCharacterFile) const {
+    game::Character c;
+    game::HandOff h;
+    game::readCharacterFile(folder.read(file), c, h);
     return c;
   }
   // Runs the launcher from `first` on the keys; returns its exit status and

@@ -1,5 +1,7 @@
 // The launcher's road on the screen model: what it finds in the game folder,
 // the files it writes for combat, and what it does with each way combat ends.
+// A fake runner plays combat's part; the real combat is run in
+// tests/launcher_with_combat.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,12 +9,9 @@
 #include <csignal>
 #include <filesystem>
 
-#include "combat/game_loop.h"
-#include "combat/handoff_files.h"
-#include "combat/start_up.h"
 #include "framed_row.h"
+#include "game/handoff_files.h"
 #include "launcher_fixture.h"
-#include "tests/support/scripted_draws.h"
 #include "zuvav/character_creation.h"
 
 namespace {
@@ -26,11 +25,11 @@ using zuvav_testing::LauncherFixture;
 
 const std::string kCreateWarrior = "NARWEN\r1";
 
-combat::Character warrior(std::string name = "ARWEN") {
-  return zuvav::newCharacter(name, *combat::findClass("1"));
+game::Character warrior(std::string name = "ARWEN") {
+  return zuvav::newCharacter(name, *game::findClass("1"));
 }
 
-combat::Character dead(combat::Character c) {
+game::Character dead(game::Character c) {
   c.hp = -3;
   return c;
 }
@@ -55,11 +54,11 @@ TEST(ExamineFolder, TellsWhichCharacterTheLauncherGoesOnWith) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LauncherFixture f;
-    combat::Character character = warrior();
+    game::Character character = warrior();
     character.hp = c.hp;
     if (c.handOff) f.placeCharacter(character);
     if (c.kept) {
-      combat::Character older = character;
+      game::Character older = character;
       older.experience = 5;
       f.placeCharacter(c.handOff ? older : character, zuvav::kKeptCharacterFile);
     }
@@ -72,7 +71,7 @@ TEST(ExamineFolder, TellsWhichCharacterTheLauncherGoesOnWith) {
 }
 
 TEST(ExamineFolder, LeavesACharacterFileItCannotReadAsItIs) {
-  for (const std::string_view file : {combat::kCharacterFile, zuvav::kKeptCharacterFile}) {
+  for (const std::string_view file : {game::kCharacterFile, zuvav::kKeptCharacterFile}) {
     SCOPED_TRACE(file);
     LauncherFixture f;
     f.folder.write(file, "\"ARWEN\"\r\n\"WARRIOR\",1\r\n");
@@ -91,12 +90,12 @@ TEST(PrepareCombat, WritesWhatCombatReadsAndKeepsACopy) {
   player.handOff.switches[9] = "ON";  // carried switches go with the character
   zuvav::prepareCombat(f.files, player, f.rows);
 
-  EXPECT_EQ(f.folder.read(combat::kConfigFile), "\"VORNAL KEEPER\",\"2\"\r\n\"1.01\"\r\n");
-  EXPECT_EQ(f.folder.read(combat::kGameDataFile),
+  EXPECT_EQ(f.folder.read(game::kConfigFile), "\"VORNAL KEEPER\",\"2\"\r\n\"1.01\"\r\n");
+  EXPECT_EQ(f.folder.read(game::kGameDataFile),
             "\"/\",\"\",\"\",\"\"\r\n"
             "\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\",\"OFF\"\r\n");
-  const std::string expected = combat::characterFileContent(player.character, player.handOff);
-  EXPECT_EQ(f.folder.read(combat::kCharacterFile), expected);
+  const std::string expected = game::characterFileContent(player.character, player.handOff);
+  EXPECT_EQ(f.folder.read(game::kCharacterFile), expected);
   EXPECT_EQ(f.folder.read(zuvav::kKeptCharacterFile), expected);
 }
 
@@ -109,8 +108,8 @@ TEST(PrepareCombat, PicksTheTallScreenForThirtyRowsOrMore) {
   f.rows = 40;
   zuvav::Player player{warrior(), zuvav::freshHandOff()};
   zuvav::prepareCombat(f.files, player, f.rows);
-  combat::HandOff read;
-  combat::readConfiguration(f.folder.read(combat::kConfigFile), read);
+  game::HandOff read;
+  game::readConfiguration(f.folder.read(game::kConfigFile), read);
   EXPECT_EQ(read.videoChoice, "1");
 }
 
@@ -126,7 +125,7 @@ TEST(PrepareCombat, WritesTheHandOffBeforeTheCopySoTheNewestIsNeverOnlyInTheCopy
   LauncherFixture g;
   g.placeCharacter(warrior("OLD"));
   zuvav::Player other{warrior("NEW"), zuvav::freshHandOff()};
-  g.files.setWriteFault([](std::string_view name) { return name == combat::kCharacterFile ? ENOSPC : 0; });
+  g.files.setWriteFault([](std::string_view name) { return name == game::kCharacterFile ? ENOSPC : 0; });
   EXPECT_THROW(zuvav::prepareCombat(g.files, other, g.rows), console::FatalError);
   EXPECT_EQ(g.characterIn().name, "OLD") << "a failed write leaves the old file whole";
   EXPECT_FALSE(g.folder.has(zuvav::kKeptCharacterFile));
@@ -139,26 +138,26 @@ TEST(PrepareCombat, WritesOnlyWhatChangedAndGivesCombatSecondNamesOfTheKeptFiles
   f.placeCharacter(warrior());
   zuvav::Player player{warrior(), zuvav::freshHandOff()};
   zuvav::prepareCombat(f.files, player, f.rows);
-  const auto configuration = fileOf(f, combat::kConfigFile);
-  const auto character = fileOf(f, combat::kCharacterFile);
+  const auto configuration = fileOf(f, game::kConfigFile);
+  const auto character = fileOf(f, game::kCharacterFile);
   const auto gameData = fileOf(f, zuvav::kKeptGameDataFile);
   EXPECT_EQ(fileOf(f, zuvav::kKeptCharacterFile), character);
-  EXPECT_EQ(fileOf(f, combat::kGameDataFile), gameData);
+  EXPECT_EQ(fileOf(f, game::kGameDataFile), gameData);
 
   // Combat as it starts: GAMEDATA.TMP and CHARACTR.BAK unnamed; the copy holds the character.
-  f.files.remove(combat::kGameDataFile);
-  f.files.remove(combat::kCharacterFile);
+  f.files.remove(game::kGameDataFile);
+  f.files.remove(game::kCharacterFile);
   EXPECT_EQ(f.characterIn(zuvav::kKeptCharacterFile), warrior());
   f.placeCharacter(warrior());  // as the fight left it, unchanged
   f.files.remove(zuvav::kKeptCharacterFile);
-  const auto afterTheFight = fileOf(f, combat::kCharacterFile);
+  const auto afterTheFight = fileOf(f, game::kCharacterFile);
   zuvav::prepareCombat(f.files, player, f.rows);
-  EXPECT_EQ(fileOf(f, combat::kConfigFile), configuration) << "VORNAL1.CFG written again unchanged";
-  EXPECT_EQ(fileOf(f, combat::kCharacterFile), afterTheFight) << "CHARACTR.BAK written again unchanged";
+  EXPECT_EQ(fileOf(f, game::kConfigFile), configuration) << "VORNAL1.CFG written again unchanged";
+  EXPECT_EQ(fileOf(f, game::kCharacterFile), afterTheFight) << "CHARACTR.BAK written again unchanged";
   EXPECT_EQ(fileOf(f, zuvav::kKeptCharacterFile), afterTheFight);
   EXPECT_EQ(fileOf(f, zuvav::kKeptGameDataFile), gameData) << "GAMEDATA.KEP written again unchanged";
-  EXPECT_EQ(fileOf(f, combat::kGameDataFile), gameData);
-  EXPECT_EQ(f.folder.read(combat::kGameDataFile), combat::gameDataContent(zuvav::freshHandOff()));
+  EXPECT_EQ(fileOf(f, game::kGameDataFile), gameData);
+  EXPECT_EQ(f.folder.read(game::kGameDataFile), game::gameDataContent(zuvav::freshHandOff()));
 
   // A character that changed is written, and the copy follows it; so is a taller terminal's screen.
   player.character.gold = 77;
@@ -166,9 +165,9 @@ TEST(PrepareCombat, WritesOnlyWhatChangedAndGivesCombatSecondNamesOfTheKeptFiles
   zuvav::prepareCombat(f.files, player, f.rows);
   EXPECT_EQ(f.characterIn().gold, 77);
   EXPECT_EQ(f.characterIn(zuvav::kKeptCharacterFile).gold, 77);
-  EXPECT_NE(fileOf(f, combat::kConfigFile), configuration);
-  combat::HandOff read;
-  combat::readConfiguration(f.folder.read(combat::kConfigFile), read);
+  EXPECT_NE(fileOf(f, game::kConfigFile), configuration);
+  game::HandOff read;
+  game::readConfiguration(f.folder.read(game::kConfigFile), read);
   EXPECT_EQ(read.videoChoice, "1");
 }
 
@@ -183,9 +182,9 @@ TEST(PrepareCombat, RewritesAKeptFileThatNoLongerHoldsWhatCombatIsGiven) {
   const Case cases[] = {
       {"texts damaged in the kept file", zuvav::kKeptGameDataFile, "\"/\",\"\",\"\",\"\"\r\n\"ON\"\r\n"},
       {"texts cut short in the kept file", zuvav::kKeptGameDataFile, ""},
-      {"texts left by a fight that was cut off before it deleted them", combat::kGameDataFile, "\"/\",\"X\"\r\n"},
-      {"a screen size edited by hand", combat::kConfigFile, "\"VORNAL KEEPER\",\"1\"\r\n\"1.01\"\r\n"},
-      {"a character file written otherwise", combat::kCharacterFile, "\"ARWEN\"\r\n"},
+      {"texts left by a fight that was cut off before it deleted them", game::kGameDataFile, "\"/\",\"X\"\r\n"},
+      {"a screen size edited by hand", game::kConfigFile, "\"VORNAL KEEPER\",\"1\"\r\n\"1.01\"\r\n"},
+      {"a character file written otherwise", game::kCharacterFile, "\"ARWEN\"\r\n"},
       {"a kept copy that is another file", zuvav::kKeptCharacterFile, "\"BORIN\"\r\n"},
   };
   for (const Case& c : cases) {
@@ -198,7 +197,7 @@ TEST(PrepareCombat, RewritesAKeptFileThatNoLongerHoldsWhatCombatIsGiven) {
     f.folder.write(c.file, c.content);
     zuvav::prepareCombat(f.files, player, f.rows);
     EXPECT_EQ(folderContents(f.folder.path()), expected);
-    EXPECT_EQ(f.folder.read(combat::kGameDataFile), combat::gameDataContent(zuvav::freshHandOff()));
+    EXPECT_EQ(f.folder.read(game::kGameDataFile), game::gameDataContent(zuvav::freshHandOff()));
     EXPECT_EQ(f.characterIn(), warrior());
     EXPECT_EQ(f.characterIn(zuvav::kKeptCharacterFile), warrior());
   }
@@ -208,8 +207,8 @@ TEST(PrepareCombat, AFailureAnywhereInTheBatchLeavesTheCharacterWholeAndTheCopyN
   // Everything is to be written: a new character over an older one, in a
   // folder with nothing else. The files go in this order, and a failure stops
   // the rest.
-  const std::string_view order[] = {combat::kConfigFile, zuvav::kKeptGameDataFile, combat::kGameDataFile,
-                                     combat::kCharacterFile, zuvav::kKeptCharacterFile};
+  const std::string_view order[] = {game::kConfigFile, zuvav::kKeptGameDataFile, game::kGameDataFile,
+                                     game::kCharacterFile, zuvav::kKeptCharacterFile};
   for (std::size_t failing = 0; failing < std::size(order); ++failing) {
     SCOPED_TRACE(order[failing]);
     LauncherFixture f;
@@ -228,7 +227,7 @@ TEST(PrepareCombat, AFailureAnywhereInTheBatchLeavesTheCharacterWholeAndTheCopyN
     EXPECT_EQ(f.characterIn().name, characterWritten ? "NEW" : "OLD") << "CHARACTR.BAK whole, old or new";
     EXPECT_FALSE(f.folder.has(zuvav::kKeptCharacterFile)) << "the copy is never newer than CHARACTR.BAK";
     for (std::size_t i = 0; i < std::size(order); ++i) {
-      if (order[i] == combat::kCharacterFile) continue;
+      if (order[i] == game::kCharacterFile) continue;
       EXPECT_EQ(f.folder.has(order[i]), i < failing) << order[i];
     }
     for (const auto& [name, content] : folderContents(f.folder.path())) {
@@ -260,7 +259,7 @@ TEST(Launcher, FromAFreshFolderRunsTheTitleThenCreatesTheCharacterForCombat) {
   EXPECT_EQ(atCombat.at("CHARACTR.KEP"), atCombat.at("CHARACTR.BAK"));
 
   EXPECT_EQ(f.characterIn(), warrior());
-  EXPECT_EQ(f.files.identity(zuvav::kKeptCharacterFile), f.files.identity(combat::kCharacterFile))
+  EXPECT_EQ(f.files.identity(zuvav::kKeptCharacterFile), f.files.identity(game::kCharacterFile))
       << "the fight ended properly: the kept copy is a second name of its outcome";
 }
 
@@ -276,36 +275,36 @@ TEST(Launcher, OffersLoadingOnlyWhenThereIsASavedGame) {
   EXPECT_EQ(f.runner.combatCalls(), 0u);
 
   LauncherFixture g;
-  g.folder.write(combat::kSaveFile, combat::saveFileContent(warrior()));
+  g.folder.write(game::kSaveFile, game::saveFileContent(warrior()));
   g.run("", Start{});
   EXPECT_TRUE(g.shows("(L) LOAD THE SAVED GAME"));
 }
 
 TEST(Launcher, LoadsTheSavedGameWithTheAddendsTakenOff) {
   LauncherFixture f;
-  combat::Character saved = warrior();
+  game::Character saved = warrior();
   saved.level = 3;
   saved.gold = 1234;
   saved.hp = 777;
   saved.sp = 0;
   saved.experience = 4567;
-  f.folder.write(combat::kSaveFile, combat::saveFileContent(saved));
+  f.folder.write(game::kSaveFile, game::saveFileContent(saved));
   f.runner.combatRuns = {combatEnding("QUIT")};
   EXPECT_EQ(f.run("L", Start{}), 0);
   ASSERT_EQ(f.runner.combatCalls(), 1u);
   EXPECT_EQ(f.characterIn(), saved);
-  EXPECT_TRUE(f.folder.has(combat::kSaveFile)) << "loading leaves the saved game as it is";
+  EXPECT_TRUE(f.folder.has(game::kSaveFile)) << "loading leaves the saved game as it is";
 }
 
 TEST(Launcher, SaysWhenTheSavedGameCannotBeReadAndStaysInTheMenu) {
   LauncherFixture f;
-  f.folder.write(combat::kSaveFile, "\"ARWEN\"\r\n");
+  f.folder.write(game::kSaveFile, "\"ARWEN\"\r\n");
   f.runner.combatRuns = {combatEnding("QUIT")};
   EXPECT_EQ(f.run("L" + kCreateWarrior, Start{}), 0);
   EXPECT_EQ(f.runner.combatCalls(), 1u);
   EXPECT_EQ(f.characterIn(), warrior()) << "the new character after the failed load";
   LauncherFixture g;
-  g.folder.write(combat::kSaveFile, "\"ARWEN\"\r\n");
+  g.folder.write(game::kSaveFile, "\"ARWEN\"\r\n");
   g.run("L", Start{});
   EXPECT_TRUE(g.shows("THE SAVED GAME CANNOT BE READ:")) << g.dump();
   EXPECT_TRUE(g.shows("Input past end of file: VORNAL1.SAV")) << g.dump();
@@ -317,7 +316,7 @@ TEST(Launcher, EscGoesBackFromEachCreationScreen) {
   // Back from the name to the menu; back from the class to the name.
   f.runner.combatRuns = {combatEnding("QUIT")};
   EXPECT_EQ(f.run("N\x1bNFIRST\r\x1b" "SECOND\r4", Start{}), 0);
-  EXPECT_EQ(f.characterIn(), zuvav::newCharacter("SECOND", *combat::findClass("4")));
+  EXPECT_EQ(f.characterIn(), zuvav::newCharacter("SECOND", *game::findClass("4")));
 }
 
 // --- Going on with a character ---
@@ -326,7 +325,7 @@ TEST(Launcher, ContinuesTheCharacterOfAnEarlierQuitFromTheStartMenu) {
   for (const char* key : {"\r", "c", "C"}) {
     SCOPED_TRACE(key);
     LauncherFixture f;
-    combat::Character c = warrior();
+    game::Character c = warrior();
     c.experience = 1500;
     c.hp = 4000;
     f.placeCharacter(c);
@@ -339,9 +338,9 @@ TEST(Launcher, ContinuesTheCharacterOfAnEarlierQuitFromTheStartMenu) {
     });
     EXPECT_EQ(f.run(key), 0);
     ASSERT_EQ(f.runner.calls.size(), 2u);
-    combat::Character handed;
-    combat::HandOff h;
-    combat::readCharacterFile(f.runner.calls[1].files.at("CHARACTR.BAK"), handed, h);
+    game::Character handed;
+    game::HandOff h;
+    game::readCharacterFile(f.runner.calls[1].files.at("CHARACTR.BAK"), handed, h);
     EXPECT_EQ(handed, c);
     EXPECT_EQ(f.screen.keysRead(), 1u);
   }
@@ -349,7 +348,7 @@ TEST(Launcher, ContinuesTheCharacterOfAnEarlierQuitFromTheStartMenu) {
 
 TEST(Launcher, BringsBackTheKeptCopyWhenAFightWasCutOff) {
   LauncherFixture f;
-  combat::Character c = warrior();
+  game::Character c = warrior();
   c.experience = 700;
   f.placeCharacter(c, zuvav::kKeptCharacterFile);
   f.runner.combatRuns = {combatEnding("QUIT")};
@@ -369,8 +368,8 @@ TEST(Launcher, CombatCutOffLeavesTheKeptCopyForTheNextStart) {
   f.placeCharacter(warrior());
   // Combat deletes the hand-off at start-up, then dies by a signal.
   f.runner.combatRuns = {[](const console::FileStore& files) {
-    files.remove(combat::kGameDataFile);
-    files.remove(combat::kCharacterFile);
+    files.remove(game::kGameDataFile);
+    files.remove(game::kCharacterFile);
     zuvav::RunResult r;
     r.started = true;
     r.signal = 9;
@@ -389,7 +388,7 @@ TEST(Launcher, CombatCutOffLeavesTheKeptCopyForTheNextStart) {
 TEST(Launcher, QuitEndsAndKeepsTheCharacterOfTheFight) {
   LauncherFixture f;
   f.placeCharacter(warrior());
-  f.runner.combatRuns = {combatEnding("QUIT", [](combat::Character& c) { c.experience = 250; })};
+  f.runner.combatRuns = {combatEnding("QUIT", [](game::Character& c) { c.experience = 250; })};
   EXPECT_EQ(f.run("\r"), 0);
   EXPECT_EQ(f.characterIn().experience, 250);
   EXPECT_EQ(zuvav::examineFolder(f.files).found, Found::Character);
@@ -398,7 +397,7 @@ TEST(Launcher, QuitEndsAndKeepsTheCharacterOfTheFight) {
 TEST(Launcher, DeathShowsTheLossAndOffersANewCharacterWithoutDeletingTheDeadOne) {
   LauncherFixture f;
   f.placeCharacter(warrior());
-  f.runner.combatRuns = {combatEnding("DEAD", [](combat::Character& c) { c.hp = -40; })};
+  f.runner.combatRuns = {combatEnding("DEAD", [](game::Character& c) { c.hp = -40; })};
   EXPECT_EQ(f.run("\rq"), 0);
   EXPECT_TRUE(f.shows("ARWEN THE WARRIOR HAS BEEN KILLED.")) << f.dump();
   EXPECT_TRUE(f.shows("(N) NEW CHARACTER"));
@@ -418,16 +417,16 @@ TEST(Launcher, ADeadCharacterFoundAtStartIsNotContinued) {
 TEST(Launcher, AfterDeathANewCharacterGoesStraightIntoCombat) {
   LauncherFixture f;
   f.placeCharacter(warrior("FIRST"));
-  f.runner.combatRuns = {combatEnding("DEAD", [](combat::Character& c) { c.hp = 0; }), combatEnding("QUIT")};
+  f.runner.combatRuns = {combatEnding("DEAD", [](game::Character& c) { c.hp = 0; }), combatEnding("QUIT")};
   EXPECT_EQ(f.run("\rNSECOND\r2"), 0);
   ASSERT_EQ(f.runner.combatCalls(), 2u);
-  EXPECT_EQ(f.characterIn(), zuvav::newCharacter("SECOND", *combat::findClass("2")));
+  EXPECT_EQ(f.characterIn(), zuvav::newCharacter("SECOND", *game::findClass("2")));
 }
 
 TEST(Launcher, TownRestsKeepsTheRestedCharacterAndLeavesForTheNextFight) {
   LauncherFixture f;
   f.placeCharacter(warrior());
-  f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.hp = 10; }), combatEnding("QUIT")};
+  f.runner.combatRuns = {combatEnding("TOWN", [](game::Character& c) { c.hp = 10; }), combatEnding("QUIT")};
   f.screen.onKeyWait([&](const console::Screen&) {
     if (f.runner.combatCalls() == 1 && f.screen.keysRead() == 2) {
       EXPECT_EQ(f.characterIn().hp, f.characterIn().maxHp) << "the rest is kept at once";
@@ -435,9 +434,9 @@ TEST(Launcher, TownRestsKeepsTheRestedCharacterAndLeavesForTheNextFight) {
   });
   EXPECT_EQ(f.run("\rRL"), 0);
   ASSERT_EQ(f.runner.combatCalls(), 2u);
-  combat::Character handed;
-  combat::HandOff h;
-  combat::readCharacterFile(f.runner.calls[2].files.at("CHARACTR.BAK"), handed, h);
+  game::Character handed;
+  game::HandOff h;
+  game::readCharacterFile(f.runner.calls[2].files.at("CHARACTR.BAK"), handed, h);
   EXPECT_EQ(handed.hp, handed.maxHp);
 }
 
@@ -462,10 +461,10 @@ TEST(Launcher, TheKeptCopyIsReadyBeforeTheNextFightBegins) {
     std::optional<console::FileStore::Identity> keptBefore;
     std::optional<console::FileStore::Identity> keptAtTheFight;
     std::optional<console::FileStore::Identity> characterAtTheFight;
-    f.runner.combatRuns = {combatEnding(c.firstEnding, [](combat::Character& ch) { ch.hp = 10; }),
+    f.runner.combatRuns = {combatEnding(c.firstEnding, [](game::Character& ch) { ch.hp = 10; }),
                            [&](const console::FileStore& files) {
                              keptAtTheFight = files.identity(zuvav::kKeptCharacterFile);
-                             characterAtTheFight = files.identity(combat::kCharacterFile);
+                             characterAtTheFight = files.identity(game::kCharacterFile);
                              return combatEnding("QUIT")(files);
                            }};
     // Every key wait between the fights: the town's, or the next start's menu.
@@ -487,7 +486,7 @@ TEST(Launcher, TheKeptCopyIsReadyBeforeTheNextFightBegins) {
 TEST(Launcher, QuittingInTownKeepsTheCharacterForTheNextStart) {
   LauncherFixture f;
   f.placeCharacter(warrior());
-  f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.experience = 1000; })};
+  f.runner.combatRuns = {combatEnding("TOWN", [](game::Character& c) { c.experience = 1000; })};
   EXPECT_EQ(f.run("\rTQ"), 0);
   EXPECT_EQ(f.characterIn().level, 2);
   EXPECT_EQ(zuvav::examineFolder(f.files).found, Found::Character);
@@ -498,7 +497,7 @@ TEST(Launcher, QuittingInTownKeepsTheCharacterForTheNextStart) {
 TEST(Launcher, ACombatErrorShowsItsMessageAndLeavesEveryFileInPlace) {
   LauncherFixture f;
   f.placeCharacter(warrior());
-  f.folder.write(combat::kSaveFile, combat::saveFileContent(warrior()));
+  f.folder.write(game::kSaveFile, game::saveFileContent(warrior()));
   std::map<std::string, std::string> before;
   f.runner.combatRuns = {[&](const console::FileStore&) {
     before = folderContents(f.folder.path());
@@ -529,15 +528,15 @@ zuvav::RunResult stoppedBy(int signal) {
 
 // Combat as it starts: GAMEDATA.TMP and CHARACTR.BAK taken away.
 void takeTheCharacter(const console::FileStore& files) {
-  files.remove(combat::kGameDataFile);
-  files.remove(combat::kCharacterFile);
+  files.remove(game::kGameDataFile);
+  files.remove(game::kCharacterFile);
 }
 
 // A fight that was killed, crashed or ended with a status of its own: a key
 // on its error screen goes back to the start menu, which offers the
 // character as the next start would, and the game goes on with it.
 TEST(FightError, AKeyGoesBackToTheMenuWithTheCharacterAsTheNextStartWouldOfferIt) {
-  combat::Character before = warrior();
+  game::Character before = warrior();
   before.experience = 1200;
   struct Case {
     const char* what;
@@ -561,18 +560,18 @@ TEST(FightError, AKeyGoesBackToTheMenuWithTheCharacterAsTheNextStartWouldOfferIt
       {"crashed after a save, which the player takes", false,
        [](const console::FileStore& files) {
          takeTheCharacter(files);
-         combat::Character saved = warrior();
+         game::Character saved = warrior();
          saved.experience = 1500;
-         files.replace(combat::kSaveFile, combat::saveFileContent(saved));
+         files.replace(game::kSaveFile, game::saveFileContent(saved));
          writtenAt(files, zuvav::kKeptCharacterFile, 0);
-         writtenAt(files, combat::kSaveFile, 90);
+         writtenAt(files, game::kSaveFile, 90);
          return stoppedBy(SIGSEGV);
        },
        "(stopped by signal 11, Segmentation fault)", " 1\r",
        {"THE GAME SAVED DURING THAT FIGHT", "ARWEN IS BACK AS SAVED DURING THAT FIGHT."}, 1500},
       {"ended with a status of its own after handing the character back", false,
        [](const console::FileStore& files) {
-         combatEnding("QUIT", [](combat::Character& c) { c.experience = 1300; })(files);
+         combatEnding("QUIT", [](game::Character& c) { c.experience = 1300; })(files);
          return FakeRunner::ended(3, "Something went wrong\n");
        },
        "(exit status 3)", " \r", {"WAITING FOR THE NEXT FIGHT."}, 1300},
@@ -602,9 +601,9 @@ TEST(FightError, AKeyGoesBackToTheMenuWithTheCharacterAsTheNextStartWouldOfferIt
     std::string shown;
     for (std::size_t i = 1; i < between.size(); ++i) shown += between[i];
     for (const char* text : c.told) EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
-    combat::Character handed;
-    combat::HandOff h;
-    combat::readCharacterFile(f.runner.calls.back().files.at("CHARACTR.BAK"), handed, h);
+    game::Character handed;
+    game::HandOff h;
+    game::readCharacterFile(f.runner.calls.back().files.at("CHARACTR.BAK"), handed, h);
     EXPECT_EQ(handed.experience, c.experience);
     EXPECT_TRUE(f.ended.report.empty()) << "the player saw the error and went on: " << f.ended.report;
   }
@@ -651,7 +650,7 @@ TEST(Launcher, EveryOtherFailureOfAFightIsShownAndEndsTheLauncher) {
        true},
       {"combat names a step the launcher does not know",
        [](const console::FileStore& files) {
-         files.replace(combat::kOptionsFile, combat::optionsContent("SHOP"));
+         files.replace(game::kOptionsFile, game::optionsContent("SHOP"));
          return FakeRunner::ended(0);
        },
        "OPTIONS.DAT holds SHOP"},
@@ -660,7 +659,7 @@ TEST(Launcher, EveryOtherFailureOfAFightIsShownAndEndsTheLauncher) {
     SCOPED_TRACE(c.what);
     LauncherFixture f;
     f.placeCharacter(warrior());
-    if (c.earlierStep) f.folder.write(combat::kOptionsFile, "\"QUIT\"\r\n");
+    if (c.earlierStep) f.folder.write(game::kOptionsFile, "\"QUIT\"\r\n");
     f.runner.combatRuns = {c.combat};
     EXPECT_EQ(f.run("\r "), 1);
     EXPECT_TRUE(f.shows(c.shown)) << f.dump();
@@ -680,11 +679,11 @@ TEST(Launcher, ATitleThatFailsEndsTheLauncherBeforeAnyFight) {
 
 TEST(Launcher, AnUnreadableCharacterFileIsShownAndNotReplaced) {
   LauncherFixture f;
-  f.folder.write(combat::kCharacterFile, "\"ARWEN\"\r\n");
+  f.folder.write(game::kCharacterFile, "\"ARWEN\"\r\n");
   EXPECT_EQ(f.run(" "), 1);
   EXPECT_TRUE(f.shows("A CHARACTER FILE CANNOT BE READ")) << f.dump();
   EXPECT_TRUE(f.shows("Input past end of file: CHARACTR.BAK")) << f.dump();
-  EXPECT_EQ(f.folder.read(combat::kCharacterFile), "\"ARWEN\"\r\n");
+  EXPECT_EQ(f.folder.read(game::kCharacterFile), "\"ARWEN\"\r\n");
   EXPECT_EQ(f.runner.combatCalls(), 0u);
 }
 
@@ -695,36 +694,6 @@ TEST(Launcher, TakesTheScreenBackAfterEachProgram) {
   EXPECT_EQ(f.run("\rL"), 0);
   for (const auto& call : f.runner.calls) EXPECT_FALSE(call.screenHeld) << call.program;
   EXPECT_EQ(f.screen.takes(), 2) << "for the start menu and for the town";
-}
-
-// The real combat program, run in the test's process on its own keys; its
-// encounters never bring an enemy.
-zuvav_testing::CombatPart realCombat(std::string keys) {
-  return [keys](const console::FileStore& files) {
-    console::Headless combatKeys(keys);
-    console::Console screen(combatKeys);
-    screen.setRandomSource(std::make_unique<testing_support::ScriptedDraws>(
-        std::vector<double>{}, testing_support::drawForRoll(30, 40)));
-    combat::Game game(screen, files);
-    return FakeRunner::ended(combat::runCombat(game, console::launch::kCombatToken));
-  };
-}
-
-TEST(Launcher, HandsTheCharacterToTheRealCombatAndBackThroughTheTown) {
-  LauncherFixture f;
-  combat::Character c = warrior();
-  c.hp = 10;
-  f.placeCharacter(c);
-  // NO BATTLE, any key, T enters the town, any key; then NO BATTLE, any key, Q.
-  f.runner.combatRuns = {realCombat(" T "), realCombat(" Q")};
-  EXPECT_EQ(f.run("\rRL"), 0);
-  ASSERT_EQ(f.runner.combatCalls(), 2u);
-  combat::Character expected = c;
-  expected.hp = c.maxHp;
-  EXPECT_EQ(f.characterIn(), expected);
-  EXPECT_EQ(f.folder.read(combat::kOptionsFile), "\"QUIT\"\r\n");
-  EXPECT_FALSE(f.folder.has(combat::kGameDataFile));
-  EXPECT_EQ(f.files.identity(zuvav::kKeptCharacterFile), f.files.identity(combat::kCharacterFile));
 }
 
 TEST(Launcher, EndsQuietlyWhenNoKeyCanComeAnyMore) {
@@ -743,14 +712,14 @@ namespace {
 TEST(TownRemembered, AQuitInTheTownBringsTheNextStartBackToTheTown) {
   LauncherFixture f;
   f.placeCharacter(warrior());
-  f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.hp = 10; })};
+  f.runner.combatRuns = {combatEnding("TOWN", [](game::Character& c) { c.hp = 10; })};
   EXPECT_EQ(f.run("\rq", Start{}), 0);
   EXPECT_EQ(f.folder.read(zuvav::kTownFile), "\"TOWN\"\r\n");
   EXPECT_TRUE(zuvav::examineFolder(f.files).inTown);
 
   // The next start: the menu says so, and Enter leads to the town, not a fight.
   LauncherFixture g;
-  g.folder.write(combat::kCharacterFile, f.folder.read(combat::kCharacterFile));
+  g.folder.write(game::kCharacterFile, f.folder.read(game::kCharacterFile));
   g.folder.write(zuvav::kTownFile, f.folder.read(zuvav::kTownFile));
   std::vector<std::string> headings;
   g.screen.onKeyWait([&](const console::Screen&) { headings.push_back(g.row(2)); });
@@ -787,16 +756,16 @@ TEST(TownRemembered, IsNotTakenForADeadOrAnotherCharacter) {
 
 struct CutOffFight {
   LauncherFixture f;
-  combat::Character before = warrior();
-  combat::Character saved = warrior();
+  game::Character before = warrior();
+  game::Character saved = warrior();
   CutOffFight(int keptAt, int savedAt) {
     before.experience = 1200;
     saved.experience = 1500;
     saved.gold = 900;
     f.placeCharacter(before, zuvav::kKeptCharacterFile);
-    f.folder.write(combat::kSaveFile, combat::saveFileContent(saved));
+    f.folder.write(game::kSaveFile, game::saveFileContent(saved));
     f.touch(zuvav::kKeptCharacterFile, keptAt);
-    f.touch(combat::kSaveFile, savedAt);
+    f.touch(game::kSaveFile, savedAt);
   }
 };
 
@@ -840,7 +809,7 @@ TEST(Recovery, TheChoiceDecidesWhichCopyFightsOn) {
     EXPECT_EQ(cut.f.run(c.keys, Start{}), 0);
     ASSERT_EQ(cut.f.runner.combatCalls(), 1u);
     EXPECT_EQ(cut.f.characterIn().experience, c.experience);
-    EXPECT_TRUE(cut.f.folder.has(combat::kSaveFile)) << "the save stays as it is";
+    EXPECT_TRUE(cut.f.folder.has(game::kSaveFile)) << "the save stays as it is";
   }
 }
 
@@ -855,8 +824,8 @@ TEST(Recovery, AnOlderSaveIsNotOffered) {
 TEST(Recovery, ANewerSaveOfADeadCharacterIsNotOffered) {
   CutOffFight cut(0, 90);
   cut.saved.hp = 0;
-  cut.f.folder.write(combat::kSaveFile, combat::saveFileContent(cut.saved));
-  cut.f.touch(combat::kSaveFile, 90);
+  cut.f.folder.write(game::kSaveFile, game::saveFileContent(cut.saved));
+  cut.f.touch(game::kSaveFile, 90);
   EXPECT_FALSE(zuvav::examineFolder(cut.f.files).saveIsNewerThanKeptCopy());
 }
 
@@ -876,12 +845,12 @@ TEST(WriteFailures, InTheTownAreShownAndTheFilesStayWhole) {
     SCOPED_TRACE(c.what);
     LauncherFixture f;
     f.placeCharacter(warrior());
-    f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& ch) {
+    f.runner.combatRuns = {combatEnding("TOWN", [](game::Character& ch) {
       ch.hp = 10;
       ch.experience = 1000;
     })};
     int fault = 0;
-    f.files.setWriteFault([&](std::string_view name) { return name == combat::kCharacterFile ? fault : 0; });
+    f.files.setWriteFault([&](std::string_view name) { return name == game::kCharacterFile ? fault : 0; });
     std::string said;
     f.screen.onKeyWait([&](const console::Screen&) {
       if (f.runner.combatCalls() == 1) fault = EIO;  // in the town
@@ -890,7 +859,7 @@ TEST(WriteFailures, InTheTownAreShownAndTheFilesStayWhole) {
     EXPECT_EQ(f.run(c.keys, Start{}), 0);
     EXPECT_NE(said.find(c.shown), std::string::npos) << said;
     EXPECT_NE(said.find("Device I/O error: CHARACTR.BAK"), std::string::npos) << said;
-    const combat::Character kept = f.characterIn();
+    const game::Character kept = f.characterIn();
     EXPECT_EQ(kept.hp, 10) << "the file holds the character as combat left it";
     EXPECT_EQ(kept.level, 1);
     EXPECT_TRUE(f.ended.report.empty());
@@ -918,7 +887,7 @@ TEST(WriteFailures, AFightThatCannotBeginGoesBackToWhereThePlayerWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LauncherFixture f;
-    f.placeCharacter(warrior(), c.recovered ? zuvav::kKeptCharacterFile : combat::kCharacterFile);
+    f.placeCharacter(warrior(), c.recovered ? zuvav::kKeptCharacterFile : game::kCharacterFile);
     if (c.fromTown) f.folder.write(zuvav::kTownFile, "\"TOWN\"\r\n");
     const auto before = folderContents(f.folder.path());
     const std::string failing = c.failedFile;
@@ -933,7 +902,7 @@ TEST(WriteFailures, AFightThatCannotBeginGoesBackToWhereThePlayerWas) {
     }
     EXPECT_EQ(f.screen.keysLeft(), 0u);
     if (c.recovered) {
-      EXPECT_FALSE(f.folder.has(combat::kCharacterFile)) << "no half CHARACTR.BAK";
+      EXPECT_FALSE(f.folder.has(game::kCharacterFile)) << "no half CHARACTR.BAK";
       EXPECT_EQ(folderContents(f.folder.path()).at("CHARACTR.KEP"), before.at("CHARACTR.KEP"));
       continue;
     }
@@ -948,7 +917,7 @@ TEST(WriteFailures, TheTownMarkThatCannotBeWrittenIsSaidAndTheTownStillWorks) {
   LauncherFixture f;
   f.placeCharacter(warrior());
   f.files.setWriteFault([](std::string_view name) { return name == zuvav::kTownFile ? EROFS : 0; });
-  f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.hp = 10; })};
+  f.runner.combatRuns = {combatEnding("TOWN", [](game::Character& c) { c.hp = 10; })};
   f.run("\rRq", Start{});
   EXPECT_EQ(f.characterIn().hp, f.characterIn().maxHp) << "the rest was written";
   LauncherFixture g;

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 
-#include "combat/handoff_files.h"
 #include "console/console.h"
 #include "console/headless.h"
 #include "framed_row.h"
+#include "game/handoff_files.h"
 #include "launcher_fixture.h"
 #include "tests/support/screen_text.h"
 #include "zuvav/character_creation.h"
@@ -19,8 +19,8 @@ using zuvav_testing::combatEnding;
 using zuvav_testing::framed;
 using zuvav_testing::LauncherFixture;
 
-combat::Character ofClass(std::string_view code, float gold) {
-  combat::Character c = zuvav::newCharacter("ARWEN", *combat::findClass(code));
+game::Character ofClass(std::string_view code, float gold) {
+  game::Character c = zuvav::newCharacter("ARWEN", *game::findClass(code));
   c.gold = gold;
   return c;
 }
@@ -39,21 +39,21 @@ TEST(ShopRule, TheMaximumAttackIsWorkedOutAgainByTheClasssFormula) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    combat::Character before = ofClass(c.code, 25000);
+    game::Character before = ofClass(c.code, 25000);
     before.level = c.level;
-    const combat::Character after = zuvav::withWeaponBought(before, zuvav::kShopWeapons[0]);
+    const game::Character after = zuvav::withWeaponBought(before, zuvav::kShopWeapons[0]);
     EXPECT_EQ(after.weaponName, "IRON MACE");
     EXPECT_EQ(after.weaponAttack, 70);
     EXPECT_EQ(after.maxAttack, c.maxAttack);
     EXPECT_EQ(after.gold, 13000);
-    combat::Character rest = after;
+    game::Character rest = after;
     rest.weaponName = before.weaponName;
     rest.weaponAttack = before.weaponAttack;
     rest.maxAttack = before.maxAttack;
     rest.gold = before.gold;
     EXPECT_EQ(rest, before) << "nothing else changes";
   }
-  combat::Character unknown = ofClass("1", 25000);
+  game::Character unknown = ofClass("1", 25000);
   unknown.classCode = "7";
   EXPECT_EQ(zuvav::withWeaponBought(unknown, zuvav::kShopWeapons[0]).maxAttack, unknown.maxAttack)
       << "a class outside the table keeps its maximum attack, as with a weapon found";
@@ -81,7 +81,7 @@ TEST(ShopRule, TheBestAffordableWeaponIsTheOneThatRaisesTheAttackMost) {
       EXPECT_EQ(best->name, c.best);
     }
   }
-  combat::Character armed = ofClass("1", 999999);
+  game::Character armed = ofClass("1", 999999);
   armed.weaponAttack = 300;
   armed.maxAttack = zuvav::withWeaponBought(armed, {"BIG", 300, 0}).maxAttack;
   EXPECT_EQ(zuvav::bestAffordableWeapon(armed), nullptr) << "nothing beats a better weapon in hand";
@@ -101,15 +101,15 @@ TEST(ShopTable, IsPricedInOrderAndFitsThePanel) {
 struct ShopFixture {
   std::optional<std::string> visit(std::string_view pressed) {
     keys.pushKeys(pressed);
-    return zuvav::visitShop(console, character, [this](const combat::Character& c) {
+    return zuvav::visitShop(console, character, [this](const game::Character& c) {
       if (fault != 0) throw console::FatalError(console::errorReason(fault), "CHARACTR.BAK");
       written.push_back(c);
     });
   }
   console::Headless keys;
   console::Console console{keys};
-  combat::Character character = ofClass("1", 30000);
-  std::vector<combat::Character> written;
+  game::Character character = ofClass("1", 30000);
+  std::vector<game::Character> written;
   int fault = 0;
 };
 
@@ -186,7 +186,7 @@ TEST(ShopScreen, AWeaponTooDearIsShownWithItsPriceAndNotSold) {
 TEST(ShopScreen, AFailedWriteTakesNoGoldAndSaysWhy) {
   ShopFixture s;
   s.fault = EIO;
-  const combat::Character before = s.character;
+  const game::Character before = s.character;
   std::string said;
   s.keys.onKeyWait([&](const console::Screen& screen) {
     if (s.keys.keysRead() == 2) said = testing_support::dump(screen);
@@ -201,8 +201,8 @@ TEST(ShopScreen, AFailedWriteTakesNoGoldAndSaysWhy) {
 TEST(Shop, APurchaseInTheTownIsWrittenAndCarriedIntoTheNextFight) {
   LauncherFixture f;
   f.placeCharacter(ofClass("1", 0));
-  f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.gold = 50000; }), combatEnding("QUIT")};
-  combat::Character inFile;
+  f.runner.combatRuns = {combatEnding("TOWN", [](game::Character& c) { c.gold = 50000; }), combatEnding("QUIT")};
+  game::Character inFile;
   f.screen.onKeyWait([&](const console::Screen&) {
     if (f.screen.keysRead() == 5) inFile = f.characterIn();  // after Y, back at the shop's table
   });
@@ -212,18 +212,18 @@ TEST(Shop, APurchaseInTheTownIsWrittenAndCarriedIntoTheNextFight) {
   EXPECT_EQ(inFile.gold, 15000);
   EXPECT_EQ(inFile.maxAttack, 4050);  // 45 × 40 × 90 / 40
   ASSERT_EQ(f.runner.calls.size(), 2u) << "two fights, no title from the start stage";
-  combat::Character handed;
-  combat::HandOff h;
-  combat::readCharacterFile(f.runner.calls[1].files.at("CHARACTR.BAK"), handed, h);
+  game::Character handed;
+  game::HandOff h;
+  game::readCharacterFile(f.runner.calls[1].files.at("CHARACTR.BAK"), handed, h);
   EXPECT_EQ(handed, inFile);
 }
 
 TEST(Shop, AFailedWriteOnTheRealFilesKeepsTheOldCharacterWhole) {
   LauncherFixture f;
   f.placeCharacter(ofClass("1", 0));
-  f.runner.combatRuns = {combatEnding("TOWN", [](combat::Character& c) { c.gold = 50000; })};
+  f.runner.combatRuns = {combatEnding("TOWN", [](game::Character& c) { c.gold = 50000; })};
   bool inTown = false;
-  f.files.setWriteFault([&](std::string_view name) { return inTown && name == combat::kCharacterFile ? ENOSPC : 0; });
+  f.files.setWriteFault([&](std::string_view name) { return inTown && name == game::kCharacterFile ? ENOSPC : 0; });
   std::string said;
   f.screen.onKeyWait([&](const console::Screen&) {
     inTown = f.runner.combatCalls() == 1;
@@ -231,7 +231,7 @@ TEST(Shop, AFailedWriteOnTheRealFilesKeepsTheOldCharacterWhole) {
   });
   EXPECT_EQ(f.run("\rS2yLq", zuvav::stages::Start{}), 0);
   EXPECT_NE(said.find("Disk full: CHARACTR.BAK"), std::string::npos) << said;
-  const combat::Character kept = f.characterIn();
+  const game::Character kept = f.characterIn();
   EXPECT_EQ(kept.gold, 50000) << "the file holds the character before the purchase";
   EXPECT_EQ(kept.weaponName, "BROADSWORD");
 }

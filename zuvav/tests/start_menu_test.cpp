@@ -3,8 +3,8 @@
 // goes back to its own saved game.
 #include <gtest/gtest.h>
 
-#include "combat/handoff_files.h"
 #include "framed_row.h"
+#include "game/handoff_files.h"
 #include "launcher_fixture.h"
 #include "zuvav/character_creation.h"
 #include "zuvav/hall_of_fame.h"
@@ -17,12 +17,12 @@ using zuvav_testing::combatEnding;
 using zuvav_testing::framed;
 using zuvav_testing::LauncherFixture;
 
-combat::Character ofClass(std::string name, std::string_view code) {
-  return zuvav::newCharacter(name, *combat::findClass(code));
+game::Character ofClass(std::string name, std::string_view code) {
+  return zuvav::newCharacter(name, *game::findClass(code));
 }
 
-combat::Character veteran() {
-  combat::Character c = ofClass("ARWEN", "1");
+game::Character veteran() {
+  game::Character c = ofClass("ARWEN", "1");
   c.level = 3;
   c.experience = 4500;
   c.gold = 12000;
@@ -75,13 +75,13 @@ TEST(StartMenu, ShowsTheCharacterTheSaveAndOnlyTheChoicesThereAre) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LauncherFixture f;
-    combat::Character character = veteran();
+    game::Character character = veteran();
     if (c.dead) character.hp = -3;
     if (c.character || c.dead) f.placeCharacter(character);
     if (c.inTown) f.folder.write(zuvav::kTownFile, "\"TOWN\"\r\n");
     if (c.save) {
-      f.folder.write(combat::kSaveFile, combat::saveFileContent(character));
-      f.touch(combat::kSaveFile, 60);
+      f.folder.write(game::kSaveFile, game::saveFileContent(character));
+      f.touch(game::kSaveFile, 60);
     }
     FirstMenu menu;
     menu.watch(f);
@@ -130,7 +130,7 @@ TEST(StartMenu, EachKeyLeadsToItsChoiceAndOthersAreIgnored) {
 
 TEST(StartMenu, TellsOfADeathForAsLongAsTheDeadCharacterIsThere) {
   LauncherFixture f;
-  combat::Character gone = veteran();
+  game::Character gone = veteran();
   gone.hp = -3;
   f.placeCharacter(gone);
   std::vector<std::string> deathRows;
@@ -177,8 +177,8 @@ TEST(StartMenu, ReplacingALivingCharacterAsksAndRecordsTheOneGivenUp) {
     SCOPED_TRACE(c.what);
     LauncherFixture f;
     f.placeCharacter(veteran());
-    combat::Character saved = ofClass("CAROL", "2");
-    f.folder.write(combat::kSaveFile, combat::saveFileContent(saved));
+    game::Character saved = ofClass("CAROL", "2");
+    f.folder.write(game::kSaveFile, game::saveFileContent(saved));
     f.runner.combatRuns = {combatEnding("QUIT")};
     std::string question;
     f.screen.onKeyWait([&](const console::Screen&) {
@@ -206,15 +206,15 @@ TEST(StartMenu, ReplacingALivingCharacterAsksAndRecordsTheOneGivenUp) {
 // gains nothing, however often it is done. A save of any other character
 // replaces the one in play, which retires once.
 TEST(StartMenu, LoadingTheCharacterInPlayRecordsNothingAndAnotherRetiresOnce) {
-  combat::Character behind = veteran();
+  game::Character behind = veteran();
   behind.level = 2;
   behind.experience = 1000;
   behind.gold = 50;
-  combat::Character ahead = veteran();
+  game::Character ahead = veteran();
   ahead.experience = 6000;
   struct Case {
     const char* what;
-    combat::Character saved;
+    game::Character saved;
     bool recovered;        // the character in play is the copy kept before a fight that was cut off
     const char* question;  // the heading of the first load's question
     std::size_t records;   // after three loads in three starts
@@ -230,11 +230,11 @@ TEST(StartMenu, LoadingTheCharacterInPlayRecordsNothingAndAnotherRetiresOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LauncherFixture f;
-    f.placeCharacter(veteran(), c.recovered ? zuvav::kKeptCharacterFile : combat::kCharacterFile);
-    f.folder.write(combat::kSaveFile, combat::saveFileContent(c.saved));
+    f.placeCharacter(veteran(), c.recovered ? zuvav::kKeptCharacterFile : game::kCharacterFile);
+    f.folder.write(game::kSaveFile, game::saveFileContent(c.saved));
     if (c.recovered) {  // the save is older than the copy: no choice at the start
       f.touch(zuvav::kKeptCharacterFile, 90);
-      f.touch(combat::kSaveFile, 0);
+      f.touch(game::kSaveFile, 0);
     }
     f.runner.combatRuns = {combatEnding("QUIT"), combatEnding("QUIT"), combatEnding("QUIT")};
     std::vector<std::string> questions;  // the heading after each L
@@ -250,9 +250,9 @@ TEST(StartMenu, LoadingTheCharacterInPlayRecordsNothingAndAnotherRetiresOnce) {
           << "the loaded character is the one in play now: " << questions[i];
     }
     for (const zuvav_testing::Call& call : f.runner.calls) {
-      combat::Character handed;
-      combat::HandOff h;
-      combat::readCharacterFile(call.files.at("CHARACTR.BAK"), handed, h);
+      game::Character handed;
+      game::HandOff h;
+      game::readCharacterFile(call.files.at("CHARACTR.BAK"), handed, h);
       EXPECT_EQ(handed, c.saved);
     }
     const zuvav::HallOfFame hall = zuvav::loadHallOfFame(f.files);
@@ -264,7 +264,7 @@ TEST(StartMenu, LoadingTheCharacterInPlayRecordsNothingAndAnotherRetiresOnce) {
 }
 
 TEST(StartMenu, GoingBackToItsOwnSaveSaysWhatChangesAndNOrEscKeepsTheCharacter) {
-  combat::Character saved = veteran();
+  game::Character saved = veteran();
   saved.level = 2;
   saved.experience = 1000;
   saved.gold = 50;
@@ -272,7 +272,7 @@ TEST(StartMenu, GoingBackToItsOwnSaveSaysWhatChangesAndNOrEscKeepsTheCharacter) 
     SCOPED_TRACE(keys);
     LauncherFixture f;
     f.placeCharacter(veteran());
-    f.folder.write(combat::kSaveFile, combat::saveFileContent(saved));
+    f.folder.write(game::kSaveFile, game::saveFileContent(saved));
     std::vector<std::string> question;
     f.screen.onKeyWait([&](const console::Screen&) {
       if (question.empty() && f.shows("LOAD THE SAVED GAME OF ARWEN? (Y/N)")) {
@@ -301,7 +301,7 @@ TEST(StartMenu, NoQuestionWhenNothingLivingIsReplaced) {
     SCOPED_TRACE(dead ? "a dead character" : "no character");
     LauncherFixture f;
     if (dead) {
-      combat::Character gone = veteran();
+      game::Character gone = veteran();
       gone.hp = 0;
       f.placeCharacter(gone);
     }
@@ -317,15 +317,15 @@ TEST(StartMenu, ASavedGameOfADeadCharacterIsNotLoaded) {
   for (const float hp : {0.0f, -250.0f}) {
     SCOPED_TRACE(hp);
     LauncherFixture f;
-    combat::Character saved = veteran();
+    game::Character saved = veteran();
     saved.hp = hp;
-    f.folder.write(combat::kSaveFile, combat::saveFileContent(saved));
+    f.folder.write(game::kSaveFile, game::saveFileContent(saved));
     f.run("L", Start{});
     EXPECT_EQ(f.runner.combatCalls(), 0u) << "no fight for a dead character";
     EXPECT_TRUE(f.shows("THE SAVED GAME: ARWEN, KILLED")) << f.dump();
     EXPECT_TRUE(f.shows("THE SAVED GAME HOLDS A DEAD CHARACTER:")) << f.dump();
     EXPECT_TRUE(f.shows("ARWEN THE WARRIOR HAS BEEN KILLED.")) << f.dump();
-    EXPECT_FALSE(f.folder.has(combat::kCharacterFile)) << "nothing written";
+    EXPECT_FALSE(f.folder.has(game::kCharacterFile)) << "nothing written";
   }
 }
 

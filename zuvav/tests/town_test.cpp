@@ -1,13 +1,14 @@
 // The town: the training rule, resting, and the town screen's keys.
 #include <gtest/gtest.h>
 
-#include "combat/classes.h"
 #include "console/console.h"
+#include "console/files.h"
 #include "console/headless.h"
+#include "framed_row.h"
+#include "game/classes.h"
 #include "tests/support/screen_text.h"
 #include "zuvav/character_creation.h"
 #include "zuvav/town.h"
-#include "framed_row.h"
 
 namespace {
 
@@ -15,13 +16,13 @@ using testing_support::dump;
 using testing_support::trimmedRow;
 using zuvav_testing::framed;
 
-combat::Character ofClass(std::string_view code) { return zuvav::newCharacter("ARWEN", *combat::findClass(code)); }
+game::Character ofClass(std::string_view code) { return zuvav::newCharacter("ARWEN", *game::findClass(code)); }
 
 TEST(TrainingRule, NeedsSixHundredTimesTheLevelSquared) {
   const std::pair<float, float> cases[] = {{1, 600}, {2, 2400}, {3, 5400}, {10, 60000}, {31, 576600}};
   for (const auto& [level, needed] : cases) {
     EXPECT_EQ(zuvav::experienceToTrain(level), needed) << level;
-    combat::Character c = ofClass("1");
+    game::Character c = ofClass("1");
     c.level = level;
     c.experience = needed - 1;
     EXPECT_FALSE(zuvav::canTrain(c)) << level;
@@ -43,7 +44,7 @@ TEST(TrainingRule, RaisesTheLevelThePointsAndTheMaximumAttackOfEachClass) {
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.code);
-    combat::Character c = ofClass(e.code);
+    game::Character c = ofClass(e.code);
     c.hp = 100;
     c.sp = -500;  // after a DEATH spell
     c.experience = 600;
@@ -59,7 +60,7 @@ TEST(TrainingRule, RaisesTheLevelThePointsAndTheMaximumAttackOfEachClass) {
 }
 
 TEST(TrainingRule, WorksTheMaximumAttackOutWithTheWeaponInHand) {
-  combat::Character c = ofClass("1");  // strength 45, agility 40
+  game::Character c = ofClass("1");  // strength 45, agility 40
   c.weaponName = "SWORD OF DEATH";
   c.weaponAttack = 62;
   c.level = 2;
@@ -69,10 +70,10 @@ TEST(TrainingRule, WorksTheMaximumAttackOutWithTheWeaponInHand) {
 }
 
 TEST(TrainingRule, AClassOutsideTheTableGainsOnlyTheLevel) {
-  combat::Character c = ofClass("1");
+  game::Character c = ofClass("1");
   c.classCode = "7";
   c.experience = 1000;
-  const combat::Character before = c;
+  const game::Character before = c;
   zuvav::train(c);
   EXPECT_EQ(c.level, 2);
   EXPECT_EQ(c.maxHp, before.maxHp);
@@ -80,7 +81,7 @@ TEST(TrainingRule, AClassOutsideTheTableGainsOnlyTheLevel) {
 }
 
 TEST(Rest, FillsHpAndSp) {
-  combat::Character c = ofClass("3");
+  game::Character c = ofClass("3");
   c.hp = 1;
   c.sp = -76500;
   zuvav::rest(c);
@@ -93,7 +94,7 @@ TEST(Rest, FillsHpAndSp) {
 struct TownFixture {
   zuvav::TownExit visit(std::string_view pressed) {
     keys.pushKeys(pressed);
-    return zuvav::visitTown(console, character, "/", [this](const combat::Character& c) {
+    return zuvav::visitTown(console, character, "/", [this](const game::Character& c) {
       if (failWrites) throw console::FatalError("Disk full", "CHARACTR.BAK");
       written.push_back(c);
     });
@@ -102,8 +103,8 @@ struct TownFixture {
 
   console::Headless keys;
   console::Console console{keys};
-  combat::Character character = ofClass("2");
-  std::vector<combat::Character> written;
+  game::Character character = ofClass("2");
+  std::vector<game::Character> written;
   bool failWrites = false;
 };
 
@@ -165,7 +166,7 @@ TEST(Town, LeavesOrQuitsAndIgnoresOtherKeys) {
       {"\x1b", zuvav::TownExit::Quit}, {"x9 \rQ", zuvav::TownExit::Quit}};
   for (const auto& [pressed, exit] : cases) {
     TownFixture t;
-    const combat::Character before = t.character;
+    const game::Character before = t.character;
     EXPECT_EQ(t.visit(pressed), exit) << pressed;
     EXPECT_EQ(t.character, before);
     EXPECT_EQ(t.keys.keysLeft(), 0u);

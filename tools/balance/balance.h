@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "combat/game_state.h"
+#include "game/character.h"
 
 namespace zuvav::balance {
 
@@ -27,7 +27,7 @@ struct Outcome {
 // Plays combat with the character until it has made `killsWanted` kills (then
 // quits) or dies. The clock starts at `clock` and moves on half a second per
 // key. The files go to `folder`, which must exist.
-Outcome playCombat(const combat::Character& character, Tactics tactics, int killsWanted, float clock,
+Outcome playCombat(const game::Character& character, Tactics tactics, int killsWanted, float clock,
                    const std::filesystem::path& folder);
 
 // The clock of a seed: hundredths of a second spread over the day.
@@ -42,11 +42,11 @@ struct Tally {
 };
 
 // One fight (up to the first kill) for each seed from 0 to count - 1.
-Tally firstFights(const combat::Character& character, Tactics tactics, int count, const std::filesystem::path& folder);
+Tally firstFights(const game::Character& character, Tactics tactics, int count, const std::filesystem::path& folder);
 
 // Kills before the first death, without rest between fights, at most
 // `cap` per run; averaged over the seeds 0 to count - 1.
-double killsBeforeDeath(const combat::Character& character, Tactics tactics, int count, int cap,
+double killsBeforeDeath(const game::Character& character, Tactics tactics, int count, int cap,
                         const std::filesystem::path& folder);
 
 // A folder for the hand-off files of the simulated fights, in memory where
@@ -65,7 +65,7 @@ class ScratchFolder {
 };
 
 // The character as the town trains it, `levels` times over (experience given as needed).
-combat::Character trained(combat::Character character, int levels);
+game::Character trained(game::Character character, int levels);
 
 // --- The whole loop ---
 
@@ -81,9 +81,9 @@ struct LoopRun {
 
 // The town as the simulated player uses it: rest, train as far as the
 // experience allows, buy the best weapon the gold pays for.
-void visitTownAsPlanned(combat::Character& character, LoopRun& run);
+void visitTownAsPlanned(game::Character& character, LoopRun& run);
 
-LoopRun playLoop(const combat::Character& character, Tactics tactics, int targetLevel, int maxFights, float clock,
+LoopRun playLoop(const game::Character& character, Tactics tactics, int targetLevel, int maxFights, float clock,
                  const std::filesystem::path& folder);
 
 struct LoopTally {
@@ -97,7 +97,7 @@ struct LoopTally {
 };
 
 // The loop for the seeds 0 to count - 1.
-LoopTally loopTally(const combat::Character& character, Tactics tactics, int targetLevel, int maxFights, int count,
+LoopTally loopTally(const game::Character& character, Tactics tactics, int targetLevel, int maxFights, int count,
                     const std::filesystem::path& folder);
 
 }  // namespace zuvav::balance

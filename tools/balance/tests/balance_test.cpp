@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "zuvav/balance.h"
+#include "tools/balance/balance.h"
 #include "zuvav/character_creation.h"
 #include "zuvav/shop.h"
 #include "zuvav/town.h"
@@ -20,15 +20,15 @@ constexpr int kSeeds = 200;
 constexpr int kTargetLevel = 3;
 constexpr int kMaxFights = 400;
 
-combat::Character fresh(std::string_view code) { return zuvav::newCharacter("SIMULATED", *combat::findClass(code)); }
+game::Character fresh(std::string_view code) { return zuvav::newCharacter("SIMULATED", *game::findClass(code)); }
 
 TEST(Balance, OverTheWholeLoopEveryClassReachesLevelThreeAtAComparablePace) {
   zuvav::balance::ScratchFolder folder;
   double slowest = 0;
   double fastest = 1e9;
-  for (const combat::CharacterClass& characterClass : combat::kCharacterClasses) {
+  for (const game::CharacterClass& characterClass : game::kCharacterClasses) {
     std::vector<Tactics> tactics = {Tactics::Melee};
-    if (characterClass.spellBook != combat::SpellBook::None) tactics.push_back(Tactics::Spells);
+    if (characterClass.spellBook != game::SpellBook::None) tactics.push_back(Tactics::Spells);
     for (const Tactics tactic : tactics) {
       SCOPED_TRACE(std::string(characterClass.name) + (tactic == Tactics::Melee ? " melee" : " spells"));
       const zuvav::balance::LoopTally tally = zuvav::balance::loopTally(
@@ -45,7 +45,7 @@ TEST(Balance, OverTheWholeLoopEveryClassReachesLevelThreeAtAComparablePace) {
 }
 
 TEST(Balance, TheSimulatedTownRestsTrainsAsFarAsItCanAndBuysTheBestWeapon) {
-  combat::Character c = fresh("1");
+  game::Character c = fresh("1");
   c.hp = 5;
   c.experience = zuvav::experienceToTrain(2);  // enough for level 3, not for 4
   c.gold = zuvav::kShopWeapons[2].price + 1;

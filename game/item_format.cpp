@@ -12,7 +12,7 @@
 #include "console/files.h"
 #include "console/number_text.h"
 
-namespace combat {
+namespace game {
 namespace {
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -193,4 +193,4 @@ ItemWriter& ItemWriter::endLine() {
   return *this;
 }
 
-}  // namespace combat
+}  // namespace game

@@ -9,19 +9,18 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "combat/classes.h"
 #include "combat/game_loop.h"
-#include "combat/handoff_files.h"
-#include "combat/spells.h"
 #include "combat/start_up.h"
-#include "combat/victory.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/headless.h"
-#include "game_folder.h"
-#include "launcher.h"
-#include "shop.h"
-#include "town.h"
+#include "game/classes.h"
+#include "game/handoff_files.h"
+#include "game/spell_book.h"
+#include "zuvav/game_folder.h"
+#include "zuvav/launcher.h"
+#include "zuvav/shop.h"
+#include "zuvav/town.h"
 
 namespace zuvav::balance {
 namespace {
@@ -41,10 +40,10 @@ struct SpellCosts {
 };
 
 std::optional<SpellCosts> costsFor(const std::string& classCode) {
-  const combat::CharacterClass* characterClass = combat::findClass(classCode);
-  if (characterClass == nullptr || characterClass->spellBook == combat::SpellBook::None) return std::nullopt;
+  const game::CharacterClass* characterClass = game::findClass(classCode);
+  if (characterClass == nullptr || characterClass->spellBook == game::SpellBook::None) return std::nullopt;
   SpellCosts costs;
-  for (const combat::SpellOffer& spell : combat::spellOffers(characterClass->spellBook)) {
+  for (const game::SpellOffer& spell : game::spellOffers(characterClass->spellBook)) {
     if (spell.name == "MANGLE") costs.attack = spell.cost;
     if (spell.name == "HEAL") costs.heal = spell.cost;
   }
@@ -107,7 +106,7 @@ class Player {
 
   // Low on HP, or a caster out of the points for its attack spell.
   bool weakened() const {
-    const combat::Character& c = game_.character;
+    const game::Character& c = game_.character;
     if (c.hp < c.maxHp * kRestBelow) return true;
     const std::optional<SpellCosts> costs = costsFor(c.classCode);
     return tactics_ == Tactics::Spells && costs && c.sp < costs->attack && c.maxSp >= costs->attack;
@@ -115,16 +114,16 @@ class Player {
 
   // Back to the town to rest, train or buy a better weapon.
   bool wantsTown() const {
-    const combat::Character& c = game_.character;
+    const game::Character& c = game_.character;
     return weakened() || canTrain(c) || bestAffordableWeapon(c) != nullptr;
   }
 
   bool betterWeapon() const {
-    return combat::maxAttackForClass(game_.character, game_.enemy.weaponAttack) > game_.character.maxAttack;
+    return game::maxAttackForClass(game_.character, game_.enemy.weaponAttack) > game_.character.maxAttack;
   }
 
   bool wantsHeal() const {
-    const combat::Character& c = game_.character;
+    const game::Character& c = game_.character;
     const std::optional<SpellCosts> costs = costsFor(c.classCode);
     return costs && c.hp * 3 < c.maxHp && c.sp >= costs->heal;
   }
@@ -153,12 +152,12 @@ class Player {
 };
 
 // The files combat reads, for the character.
-void prepareFolder(const console::FileStore& files, const combat::Character& character) {
-  combat::HandOff handOff = freshHandOff();
+void prepareFolder(const console::FileStore& files, const game::Character& character) {
+  game::HandOff handOff = freshHandOff();
   handOff.videoChoice = "2";
-  files.replace(combat::kConfigFile, combat::configurationContent(handOff));
-  files.replace(combat::kGameDataFile, combat::gameDataContent(handOff));
-  files.replace(combat::kCharacterFile, combat::characterFileContent(character, handOff));
+  files.replace(game::kConfigFile, game::configurationContent(handOff));
+  files.replace(game::kGameDataFile, game::gameDataContent(handOff));
+  files.replace(game::kCharacterFile, game::characterFileContent(character, handOff));
 }
 
 }  // namespace
@@ -169,7 +168,7 @@ float clockForSeed(int seed) {
   return static_cast<float>(static_cast<double>(hundredths) / 100.0);
 }
 
-Outcome playCombat(const combat::Character& character, Tactics tactics, int killsWanted, float clock,
+Outcome playCombat(const game::Character& character, Tactics tactics, int killsWanted, float clock,
                    const std::filesystem::path& folder) {
   const console::FileStore files(folder);
   prepareFolder(files, character);
@@ -184,12 +183,12 @@ Outcome playCombat(const combat::Character& character, Tactics tactics, int kill
 
   Outcome outcome;
   outcome.kills = player.kills();
-  outcome.died = combat::readOptions(files.read(combat::kOptionsFile)) == combat::kStepDead;
+  outcome.died = game::readOptions(files.read(game::kOptionsFile)) == game::kStepDead;
   outcome.decided = outcome.died || outcome.kills >= killsWanted;
   return outcome;
 }
 
-Tally firstFights(const combat::Character& character, Tactics tactics, int count, const std::filesystem::path& folder) {
+Tally firstFights(const game::Character& character, Tactics tactics, int count, const std::filesystem::path& folder) {
   Tally tally;
   for (int seed = 0; seed < count; ++seed) {
     const Outcome outcome = playCombat(character, tactics, 1, clockForSeed(seed), folder);
@@ -205,7 +204,7 @@ Tally firstFights(const combat::Character& character, Tactics tactics, int count
   return tally;
 }
 
-double killsBeforeDeath(const combat::Character& character, Tactics tactics, int count, int cap,
+double killsBeforeDeath(const game::Character& character, Tactics tactics, int count, int cap,
                         const std::filesystem::path& folder) {
   long kills = 0;
   for (int seed = 0; seed < count; ++seed) kills += playCombat(character, tactics, cap, clockForSeed(seed), folder).kills;
@@ -226,7 +225,7 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, error);
 }
 
-combat::Character trained(combat::Character character, int levels) {
+game::Character trained(game::Character character, int levels) {
   for (int i = 0; i < levels; ++i) {
     character.experience = std::max(character.experience, experienceToTrain(character.level));
     train(character);
@@ -235,7 +234,7 @@ combat::Character trained(combat::Character character, int levels) {
   return character;
 }
 
-void visitTownAsPlanned(combat::Character& c, LoopRun& run) {
+void visitTownAsPlanned(game::Character& c, LoopRun& run) {
   ++run.townVisits;
   rest(c);
   while (canTrain(c)) train(c);
@@ -245,10 +244,10 @@ void visitTownAsPlanned(combat::Character& c, LoopRun& run) {
   }
 }
 
-LoopRun playLoop(const combat::Character& character, Tactics tactics, int targetLevel, int maxFights, float clock,
+LoopRun playLoop(const game::Character& character, Tactics tactics, int targetLevel, int maxFights, float clock,
                  const std::filesystem::path& folder) {
   const console::FileStore files(folder);
-  combat::Character c = character;
+  game::Character c = character;
   LoopRun run;
   double now = clock;
   while (!run.reached && !run.died && run.fights < maxFights) {
@@ -263,12 +262,12 @@ LoopRun playLoop(const combat::Character& character, Tactics tactics, int target
     now += kSecondsPerKey * static_cast<double>(keys.keysRead() + 1);
     run.fights += player.fights();
 
-    const std::string step = combat::readOptions(files.read(combat::kOptionsFile));
-    combat::HandOff handOff;
-    combat::readCharacterFile(files.read(combat::kCharacterFile), c, handOff);
-    if (step == combat::kStepDead) {
+    const std::string step = game::readOptions(files.read(game::kOptionsFile));
+    game::HandOff handOff;
+    game::readCharacterFile(files.read(game::kCharacterFile), c, handOff);
+    if (step == game::kStepDead) {
       run.died = true;
-    } else if (step == combat::kStepTown) {
+    } else if (step == game::kStepTown) {
       visitTownAsPlanned(c, run);
       run.reached = c.level >= static_cast<float>(targetLevel);
     } else if (keys.keysRead() >= kMaxKeys) {
@@ -286,7 +285,7 @@ double LoopTally::medianFights() const {
   return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
 }
 
-LoopTally loopTally(const combat::Character& character, Tactics tactics, int targetLevel, int maxFights, int count,
+LoopTally loopTally(const game::Character& character, Tactics tactics, int targetLevel, int maxFights, int count,
                     const std::filesystem::path& folder) {
   LoopTally tally;
   for (int seed = 0; seed < count; ++seed) {

@@ -8,9 +8,9 @@
 #include <array>
 #include <string_view>
 
-#include "game_state.h"
+#include "character.h"
 
-namespace combat {
+namespace game {
 
 // The attribute that joins strength, the weapon and the level in the maximum attack.
 enum class AttackPartner { Agility, Luck, Intelligence };
@@ -57,4 +57,9 @@ const CharacterClass* findClass(std::string_view code);
 float attackPartnerValue(const Character& character, AttackPartner partner);
 std::string_view attackPartnerName(AttackPartner partner);
 
-}  // namespace combat
+// The character's maximum attack with a weapon, by class code; other codes
+// keep the current value. A weapon found in a fight and one bought in the
+// shop are measured by this same rule.
+float maxAttackForClass(const Character& character, float weaponAttack);
+
+}  // namespace game

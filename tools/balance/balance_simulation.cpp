@@ -11,7 +11,7 @@
 #include <string>
 
 #include "balance.h"
-#include "character_creation.h"
+#include "zuvav/character_creation.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ constexpr int kMaxFights = 400;
 
 const char* tacticsName(Tactics tactics) { return tactics == Tactics::Melee ? "melee" : "spells"; }
 
-void printLoopRow(const combat::CharacterClass& characterClass, Tactics tactics, int seeds,
+void printLoopRow(const game::CharacterClass& characterClass, Tactics tactics, int seeds,
                   const std::filesystem::path& folder) {
-  const combat::Character fresh = zuvav::newCharacter("SIMULATED", characterClass);
+  const game::Character fresh = zuvav::newCharacter("SIMULATED", characterClass);
   const zuvav::balance::LoopTally tally =
       zuvav::balance::loopTally(fresh, tactics, kTargetLevel, kMaxFights, seeds, folder);
   std::printf("| %s %s | %s | %.1f %% | %.1f | %.1f %% |\n", std::string(characterClass.code).c_str(),
@@ -34,10 +34,10 @@ void printLoopRow(const combat::CharacterClass& characterClass, Tactics tactics,
               tally.medianFights(), 100.0 * tally.died / tally.runs);
 }
 
-void printFirstFightsRow(const combat::CharacterClass& characterClass, Tactics tactics, int seeds,
+void printFirstFightsRow(const game::CharacterClass& characterClass, Tactics tactics, int seeds,
                          const std::filesystem::path& folder) {
   using namespace zuvav::balance;
-  const combat::Character fresh = zuvav::newCharacter("SIMULATED", characterClass);
+  const game::Character fresh = zuvav::newCharacter("SIMULATED", characterClass);
   const Tally now = firstFights(fresh, tactics, seeds, folder);
   const Tally later = firstFights(trained(fresh, 1), tactics, seeds, folder);
   const double kills = killsBeforeDeath(fresh, tactics, seeds, kKillCap, folder);
@@ -48,9 +48,9 @@ void printFirstFightsRow(const combat::CharacterClass& characterClass, Tactics t
 
 template <typename Row>
 void forEachRow(Row row) {
-  for (const combat::CharacterClass& characterClass : combat::kCharacterClasses) {
+  for (const game::CharacterClass& characterClass : game::kCharacterClasses) {
     row(characterClass, Tactics::Melee);
-    if (characterClass.spellBook != combat::SpellBook::None) row(characterClass, Tactics::Spells);
+    if (characterClass.spellBook != game::SpellBook::None) row(characterClass, Tactics::Spells);
   }
 }
 
@@ -68,10 +68,10 @@ int main(int argc, char** argv) {
               seeds, seeds - 1, kMaxFights);
   std::printf("| class | tactics | reached level %d | median fights to it | died on the way |\n", kTargetLevel);
   std::printf("|---|---|---|---|---|\n");
-  forEachRow([&](const combat::CharacterClass& c, Tactics t) { printLoopRow(c, t, seeds, folder); });
+  forEachRow([&](const game::CharacterClass& c, Tactics t) { printLoopRow(c, t, seeds, folder); });
   std::printf("\nThe first fights: %d per cell, first level band\n\n", seeds);
   std::printf("| class | tactics | new, won | level 2, won | kills before death (no rest, at most %d) |\n", kKillCap);
   std::printf("|---|---|---|---|---|\n");
-  forEachRow([&](const combat::CharacterClass& c, Tactics t) { printFirstFightsRow(c, t, seeds, folder); });
+  forEachRow([&](const game::CharacterClass& c, Tactics t) { printFirstFightsRow(c, t, seeds, folder); });
   return 0;
 }

@@ -1,7 +1,9 @@
-// The class table.
+// The class table, and the maximum attack each class strikes with.
 #include "classes.h"
 
-namespace combat {
+#include "console/text.h"
+
+namespace game {
 
 // The starting values and gains are the launcher's, checked by the balance
 // simulation over the whole loop of fights, rests, training and the shop.
@@ -44,4 +46,13 @@ std::string_view attackPartnerName(AttackPartner partner) {
   return "";
 }
 
-}  // namespace combat
+float maxAttackForClass(const Character& c, float weaponAttack) {
+  const CharacterClass* row = findClass(c.classCode);
+  if (row == nullptr) return c.maxAttack;
+  // The product first, in double precision, then the division: exact floors.
+  const double product =
+      static_cast<double>(c.strength) * attackPartnerValue(c, row->attackPartner) * weaponAttack * c.level;
+  return console::floorValue(product / row->attackDivisor);
+}
+
+}  // namespace game

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace combat {
+namespace game {
 
 // The longest text item read. The game writes back every text it reads, so
 // a file of its own holds nothing longer, and the largest file it writes
@@ -60,4 +60,4 @@ class ItemWriter {
   bool lineStarted_ = false;
 };
 
-}  // namespace combat
+}  // namespace game
