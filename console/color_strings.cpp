@@ -1,5 +1,8 @@
-// How the pen changes from one colour to the next.
+// How the pen changes from one colour to the next, in either of the two
+// ways the terminal's entry allows.
 #include "color_strings.h"
+
+#include <string_view>
 
 #include "terminfo_format.h"
 
@@ -10,6 +13,22 @@ namespace {
 // ...), whose order differs from the ANSI order terminals use.
 constexpr std::array<int, 8> kAnsiOfText = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kAnsiBlack = 0;
+
+constexpr std::string_view kCsi = "\x1b[";
+constexpr std::string_view kSgrBold = "\x1b[1m";
+constexpr std::string_view kSgrUnderlineOff = "\x1b[24m";
+constexpr std::string_view kSgrNormalIntensity = "22";
+
+// The parameters of "ESC [ p ; ... m", or nothing where it is not one.
+bool sgrParameters(std::string_view sequence, std::string& parameters) {
+  if (sequence.size() < 4 || !sequence.starts_with(kCsi) || !sequence.ends_with('m')) return false;
+  const std::string_view inside = sequence.substr(kCsi.size(), sequence.size() - kCsi.size() - 1);
+  for (const char c : inside) {
+    if ((c < '0' || c > '9') && c != ';') return false;
+  }
+  parameters = inside;
+  return true;
+}
 
 }  // namespace
 
@@ -33,10 +52,15 @@ ColorStrings::ColorStrings(const TerminalStrings& strings, bool showColors)
   if (colorsMade) colorsMade = expandTerminfo(strings.background, {kAnsiBlack}, black_);
   usable_ = !normal_.empty() && (!colored || (colorsMade && !black_.empty()));
 
+  combined_ = showColors && boldOn_ == kSgrBold && withoutPadding(strings.underlineOff) == kSgrUnderlineOff;
+  std::string unused;
+  if (combined_ && !black_.empty()) combined_ = sgrParameters(black_, unused);
   for (int color = 0; color < kColors; ++color) {
     const auto c = static_cast<std::size_t>(color);
     const TerminalColor shown = terminalColorOf(color, strings.colors, showColors);
+    numbers_[c] = shown.number;
     boldTaken_[c] = shown.bold && !boldOn_.empty();
+    if (combined_ && !colors_[c].empty()) combined_ = sgrParameters(colors_[c], foregroundParameters_[c]);
   }
   // Each change of colour weighed by making it.
   std::string bytes;
@@ -67,6 +91,21 @@ void ColorStrings::append(std::string& out, Pen& current, int color) const {
   const bool bold = boldOf(color);
   current = {color, bold};
   if (from.color == color) return;
+  if (combined_) {
+    const std::size_t start = out.size();
+    const auto parameter = [&](std::string_view p) {
+      out += out.size() == start ? kCsi : ";";
+      out += p;
+    };
+    if (bold && !from.bold) parameter("1");
+    if (!bold && from.bold) parameter(kSgrNormalIntensity);
+    const std::string& foreground = foregroundParameters_[static_cast<std::size_t>(color)];
+    const bool sameForeground = from.color != Pen::kNone && numbers_[static_cast<std::size_t>(from.color)] ==
+                                                                  numbers_[static_cast<std::size_t>(color)];
+    if (!foreground.empty() && !sameForeground) parameter(foreground);
+    if (out.size() != start) out += 'm';
+    return;
+  }
   if (from.bold && !bold) {  // only the reset ends bold
     out += normal_;
     out += black_;
@@ -76,7 +115,7 @@ void ColorStrings::append(std::string& out, Pen& current, int color) const {
 }
 
 void ColorStrings::endUpdate(std::string& out, Pen& pen) const {
-  if (!pen.bold) return;
+  if (combined_ || !pen.bold) return;
   out += normal_;
   out += black_;  // blanks are written without a colour: the background must stay black
   pen = {};

@@ -1,7 +1,13 @@
 // The colour in force on the terminal and the strings that change it: a
 // foreground for each of the game's colours, the black background, bold
 // for the bright half where the terminal has only eight colours or none,
-// and the reset of every attribute, which alone ends bold.
+// and the reset of every attribute.
+//
+// Where the terminal's colours and bold are ECMA-48's SGR sequences and its
+// entry ends underline by SGR 24 (one of the renditions the VT220 ends one
+// by one, with 22 for bold), a change goes out as one SGR: "ESC [ 1 ; 3 1 m"
+// for bold red, "ESC [ 2 2 m" to end bold and keep the colour. Elsewhere
+// bold is its own string, ended only by the reset of every attribute.
 #pragma once
 
 #include <array>
@@ -51,9 +57,11 @@ class ColorStrings {
   }
   // Appends them: the pen is then the colour's.
   void append(std::string& out, Pen& pen, int color) const;
-  // The end of an update: bold left on is ended now. The next change of
-  // colour would pay the reset anyway, and the terminal is left in normal
-  // attributes between updates.
+  // The end of an update: where only the reset of every attribute ends
+  // bold, bold left on is ended now. The next change of colour would pay
+  // the reset anyway, and the terminal is left in normal attributes between
+  // updates. Where SGR 22 ends bold, ending it here would cost every update
+  // that leaves it on five bytes more.
   void endUpdate(std::string& out, Pen& pen) const;
 
   const std::string& background() const { return black_; }  // the black background
@@ -64,11 +72,14 @@ class ColorStrings {
   bool boldOf(int color) const { return boldTaken_[static_cast<std::size_t>(color)]; }
 
   std::array<std::string, kColors> colors_;  // the foreground of each colour
+  std::array<std::string, kColors> foregroundParameters_;  // its SGR parameters, where combined
+  std::array<int, kColors> numbers_{};       // the terminal colour each shows as
   std::array<bool, kColors> boldTaken_{};    // whether setting it turns bold on
   std::array<std::array<int, kColors>, kPens> costs_{};
   std::string black_;
   std::string boldOn_;
   std::string normal_;
+  bool combined_ = false;  // one SGR for bold and colour, 22 ending bold
   bool usable_ = false;
 };
 

@@ -111,7 +111,9 @@ int CursorMoves::horizontal(int row, int from, int to, std::string* out) const {
   if (known && to < from) consider(Way::Back, at(backCosts_, from - to));
   if (to > 1) consider(Way::ReturnForward, returnCost_ + at(forwardCosts_, to - 1));
   if (out == nullptr) return cost;
-  if (best == Way::Back && !back1_.empty() && static_cast<int>(back1_.size()) * (from - to) == cost) best = Way::Backspaces;
+  if (best == Way::Back && !back1_.empty() && static_cast<int>(back1_.size()) * (from - to) == cost) {
+    best = Way::Backspaces;
+  }
   switch (best) {
     case Way::Address: address(*out, row, to); break;
     case Way::Return: *out += carriageReturn_; break;

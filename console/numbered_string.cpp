@@ -60,7 +60,8 @@ NumberedString::NumberedString(std::string_view capability, int parameter)
   for (int n = 0; n <= kLargest; ++n) {
     std::string expanded;
     expandWith(capability_, parameter_, n, expanded);
-    expandedCosts_[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(std::min<std::size_t>(expanded.size(), 255));
+    const std::size_t bytes = std::min<std::size_t>(expanded.size(), 255);
+    expandedCosts_[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(bytes);
   }
 }
 

@@ -63,7 +63,8 @@ void Painter::paintRow(ShownTerminal& shown, const Screen& screen, int row, int 
   for (int column = 1; column <= Screen::kColumns; ++column) {
     // Just cleared, the terminal shows a blank in every cell.
     const Cell& wanted = screen.at(row, column);
-    const bool differs = column <= lastWritable && (cleared ? wanted.ch != U' ' : shown.cells.differs(row, column, wanted));
+    const bool differs =
+        column <= lastWritable && (cleared ? wanted.ch != U' ' : shown.cells.differs(row, column, wanted));
     changed[static_cast<std::size_t>(column)] = differs;
     if (differs) {
       if (first == 0) first = column;

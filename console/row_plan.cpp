@@ -44,7 +44,7 @@ RowPlan::RowPlan(const TerminalAbilities& abilities, const Screen& screen, int r
       plan_[static_cast<std::size_t>(column)][static_cast<std::size_t>(slot)].cost = kNever;
     }
   }
-  done_ = Step{kNever, 0, 0, Op::None, 0};
+  done_ = step(kNever, 0, 0, Op::None, 0);
   planEnd_ = start;
 
   if (onRow) relax(cursor.column, now, 0, cursor.column, now, Op::Arrive, cursor.column);
@@ -117,16 +117,19 @@ void RowPlan::search(int start) {
   }
 }
 
+RowPlan::Step RowPlan::step(int cost, int from, int fromPen, Op op, int arg) {
+  return {cost, static_cast<std::int16_t>(from), static_cast<std::int8_t>(fromPen), op, static_cast<std::int16_t>(arg)};
+}
+
 inline void RowPlan::relax(int column, int pen, int cost, int from, int fromPen, Op op, int arg) {
-  Step& step = at(column, pen);
-  if (cost >= step.cost) return;
-  step = {cost, static_cast<std::int16_t>(from), static_cast<std::int8_t>(fromPen), op, static_cast<std::int16_t>(arg)};
+  Step& reached = at(column, pen);
+  if (cost >= reached.cost) return;
+  reached = step(cost, from, fromPen, op, arg);
   planEnd_ = std::max(planEnd_, column);
 }
 
 void RowPlan::finish(int cost, int from, int fromPen, Op op, int arg) {
-  if (cost >= done_.cost) return;
-  done_ = {cost, static_cast<std::int16_t>(from), static_cast<std::int8_t>(fromPen), op, static_cast<std::int16_t>(arg)};
+  if (cost < done_.cost) done_ = step(cost, from, fromPen, op, arg);
 }
 
 // Writing the cell at `column`, alone or repeated over its run.
@@ -188,12 +191,12 @@ void RowPlan::send(std::string& out, Cursor& cursor, Pen& pen, int columns) cons
   std::array<PlannedStep, 2 * kPlanColumns> steps;
   int count = 0;
   int to = Screen::kColumns + 2;  // the end of the row
-  Step step = done_;
+  Step back = done_;
   for (;;) {
-    steps[static_cast<std::size_t>(count++)] = PlannedStep{step, to};
-    if (step.op == Op::Arrive || step.op == Op::WrapIn || step.op == Op::WrapInRepeat) break;
-    to = step.from;
-    step = plan_[static_cast<std::size_t>(step.from)][static_cast<std::size_t>(slots_[static_cast<std::size_t>(step.fromPen)])];
+    steps[static_cast<std::size_t>(count++)] = PlannedStep{back, to};
+    if (back.op == Op::Arrive || back.op == Op::WrapIn || back.op == Op::WrapInRepeat) break;
+    to = back.from;
+    back = at(back.from, back.fromPen);
   }
   const CursorMoves& moves = abilities_.moves;
   while (count > 0) {

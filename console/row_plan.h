@@ -56,9 +56,10 @@ class RowPlan {
   void finish(int cost, int from, int fromPen, Op op, int arg);
   int skipCost(int from, int to) const;
   void wroteCells(Cursor& cursor, int column, int columns) const;
-  Step& at(int column, int pen) {
-    return plan_[static_cast<std::size_t>(column)][static_cast<std::size_t>(slots_[static_cast<std::size_t>(pen)])];
-  }
+  static Step step(int cost, int from, int fromPen, Op op, int arg);
+  std::size_t slot(int pen) const { return static_cast<std::size_t>(slots_[static_cast<std::size_t>(pen)]); }
+  Step& at(int column, int pen) { return plan_[static_cast<std::size_t>(column)][slot(pen)]; }
+  const Step& at(int column, int pen) const { return plan_[static_cast<std::size_t>(column)][slot(pen)]; }
 
   const TerminalAbilities& abilities_;
   const Screen& screen_;

@@ -88,6 +88,7 @@ TerminalStrings readTerminalStrings(int colors) {
   }
   strings.bold = capability("bold");
   strings.normal = capability("sgr0");
+  strings.underlineOff = capability("rmul");
   strings.clear = capability("clear");
   strings.home = capability("home");
   strings.columnAddress = capability("hpa");

@@ -15,6 +15,7 @@ struct TerminalStrings {
   std::string background;       // setab
   std::string bold;             // bold
   std::string normal;           // sgr0: every attribute off
+  std::string underlineOff;     // rmul: underline off, which tells how the terminal ends one rendition
   std::string clear;            // clear: all blank, the cursor at the top left
   std::string home;             // home: to the top left
   std::string columnAddress;    // hpa: to a column of the row, from 0

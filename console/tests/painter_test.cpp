@@ -1,7 +1,11 @@
-// The painter's bytes, case by case: the screen the terminal shows before,
-// the screen after, and exactly what must be sent between them. No
-// terminal is needed; the strings are those of real terminfo entries
-// (terminals.h).
+// The painter, judged by what its bytes do. Each case states "before"
+// directly (what the terminal shows, where its cursor stands, the colour in
+// force); a small terminal (small_terminal.h) set to it reads the update's
+// bytes and must then show the screen, with the cursor and the colour where
+// the painter says they are; and the bytes may be no more than the least
+// the change needs, worked out by hand beside each case. Three updates are
+// pinned byte for byte besides. No terminal is needed; the strings are
+// those of real terminfo entries (terminals.h).
 #include "console/painter.h"
 
 #include <gtest/gtest.h>
@@ -67,39 +71,78 @@ void sceneUndone(Screen& s) {
   write(s, 6, 1, 14, "     ");
 }
 
-struct PaintCase {
-  const char* name;
-  TerminalStrings terminal;
-  void (*before)(Screen&);  // what the terminal shows; null: nothing known yet
-  void (*after)(Screen&);
-  std::string expected;
+// What the terminal shows before an update, stated directly: its cells
+// (null: nothing is known of them), its cursor and the colour in force.
+struct Before {
+  void (*cells)(Screen&) = nullptr;
+  Cursor cursor;
+  Pen pen;
+};
+constexpr Cursor kBehindTheC{12, 4};       // where the scene was written last
+constexpr Cursor kBehindTheFrame{19, 78};  // where the long scene was written last
+constexpr Pen kGrey{7, false};
+constexpr Before kNothingKnown{};
+
+struct Terminal {
+  TerminalStrings strings;
+  bool vt52 = false;  // the small terminal reads VT52 addresses
   bool showColors = true;
-  std::string_view mode = "2";  // the screen's mode: "2" is 80 by 25
-  int rows = 25;                // the terminal's size
-  int columns = 80;
+};
+Terminal xterm256() { return {testing_terminals::xterm256()}; }
+
+// One update as a test sees it: its bytes, and what a small terminal that
+// showed "before" shows wrong after reading them (empty: nothing). The
+// painter's account of the cursor and the colour must be true too.
+struct Update {
+  std::string bytes;
+  std::string wrong;
+  Pen pen;  // the colour in force after them
 };
 
-std::string painted(const PaintCase& c) {
-  Painter painter(c.terminal, c.showColors);
+Update paint(const Terminal& t, const Before& before, void (*after)(Screen&), std::string_view mode = "2",
+             int rows = 25, int columns = 80) {
+  const Painter painter(t.strings, t.showColors);
   EXPECT_TRUE(painter.works());
-  ShownTerminal shown(c.showColors);
-  Screen screen;
-  screen.selectMode(c.mode);
-  std::string out;
-  if (c.before != nullptr) {
-    c.before(screen);
-    painter.update(shown, screen, c.rows, c.columns, out);
+  Screen shownScreen;
+  shownScreen.selectMode(mode);
+  ShownTerminal shown(t.showColors);
+  if (before.cells != nullptr) {
+    before.cells(shownScreen);
+    for (int row = 1; row <= Screen::kMaxRows; ++row) {
+      for (int column = 1; column <= Screen::kColumns; ++column) {
+        shown.cells.show(row, column, shownScreen.at(row, column));
+      }
+    }
+    shown.cells.settle();
+    shown.revision = shownScreen.revision();
   }
-  Screen next = screen;  // the same revision: only a change of cells may send anything
-  c.after(next);
-  out.clear();
-  painter.update(shown, next, c.rows, c.columns, out);
-  return out;
+  shown.cursor = before.cursor;
+  shown.pen = before.pen;
+  testing_terminals::SmallTerminal terminal(rows, t.strings, t.vt52);
+  terminal.show(before.cells != nullptr ? &shownScreen : nullptr, before.cursor, before.pen, t.showColors);
+
+  Screen target = shownScreen;  // its revision goes on from the one the terminal shows
+  after(target);
+  Update update;
+  painter.update(shown, target, rows, columns, update.bytes);
+  update.wrong = terminal.feed(update.bytes);
+  if (update.wrong.empty()) update.wrong = terminal.mismatch(target, t.showColors);
+  if (update.wrong.empty()) update.wrong = terminal.agreesWith(shown.cursor, shown.pen, t.showColors);
+  update.pen = shown.pen;
+  return update;
 }
 
-TEST(Painter, SendsExactlyTheBytesOfEachChange) {
-  const std::vector<PaintCase> cases = {
-      {"the first frame: a black clear and every drawn cell", testing_terminals::xterm256(), nullptr, scene,
+// Three updates pinned byte for byte, so that any change to what the
+// painter sends shows in review; they must also do what they should.
+TEST(Painter, SendsExactlyTheseBytesForAFirstFrameNothingAndOneCell) {
+  struct Pin {
+    const char* name;
+    Before before;
+    void (*after)(Screen&);
+    std::string expected;
+  };
+  const std::vector<Pin> pins = {
+      {"the first frame: a black clear and every drawn cell", kNothingKnown, scene,
        "\x1b[40m"       // black background
        "\x1b[H\x1b[2J"  // clear: the cursor at the top left
        "\n"             // a row down, the column kept
@@ -119,173 +162,266 @@ TEST(Painter, SendsExactlyTheBytesOfEachChange) {
        "b"
        "\x1b[37m"  // colour 7 again
        "c"},
-      {"an update: only the changed cells, with the fewest moves and colours", testing_terminals::xterm256(), scene,
-       sceneUpdated,
-       "\x1b[2;8H"     // to row 2, column 8
-       "\x1b[92m"      // colour 10, light green
-       "\xE2\x95\x90"  // ═ U+2550
-       "!"             // the next cell along: no move, same colour
-       "\x1b[20G"      // ten blanks are longer than the move along the row
-       "#"
-       "\x1b[10;30H"  // to row 10, column 30
-       "\x1b[91m"     // colour 12, light red
-       "w"
-       "O"  // the unchanged cell in the colour in force, shorter than a move
-       "r"
-       "\n\n\r"    // to row 12, column 1
-       "\x1b[37m"  // colour 7, light grey
-       "A"
-       "\x1b[C"  // the b between would need another colour: a move right
-       "C"},
-      {"nothing for a screen unchanged", testing_terminals::xterm256(), scene, [](Screen&) {}, ""},
-      {"nothing for cells changed back and blanks in another colour", testing_terminals::xterm256(), scene,
-       sceneUndone, ""},
-      {"one cell changed", testing_terminals::xterm256(), scene, [](Screen& s) { write(s, 10, 31, 12, "0"); },
+      {"nothing for a screen unchanged", {scene, kBehindTheC, kGrey}, [](Screen&) {}, ""},
+      {"one cell changed", {scene, kBehindTheC, kGrey}, [](Screen& s) { write(s, 10, 31, 12, "0"); },
        "\x1b[10;31H\x1b[91m0"},
-      {"a colour changed and nothing else", testing_terminals::xterm256(), scene,
-       [](Screen& s) { write(s, 10, 30, 15, "WORLD"); }, "\x1b[10;30H\x1b[97mWORLD"},
-      {"short gaps of blanks written over instead of a move, whatever their colour", testing_terminals::xterm256(),
-       scene,
+  };
+  for (const Pin& pin : pins) {
+    SCOPED_TRACE(pin.name);
+    const Update update = paint(xterm256(), pin.before, pin.after);
+    EXPECT_EQ(visible(update.bytes), visible(pin.expected));
+    EXPECT_EQ(update.wrong, "");
+  }
+}
+
+// Every other case by its effect and its length: the bytes must make the
+// change, and be no more than the least that change needs, worked out by
+// hand beside each case from what the terminal offers. A shorter plan
+// passes.
+TEST(Painter, EachChangeShowsOnTheTerminalInNoMoreThanItsLeastBytes) {
+  struct Case {
+    const char* name;
+    Terminal terminal;
+    Before before;
+    void (*after)(Screen&);
+    int least;
+    std::string_view mode = "2";  // the screen's mode: "2" is 80 by 25
+    int rows = 25;                // the terminal's size
+    int columns = 80;
+  };
+  Terminal noRowAddress = xterm256();
+  noRowAddress.strings.rowAddress.clear();
+  Terminal lineFeedReturns = xterm256();
+  lineFeedReturns.strings.lineFeedReturns = true;
+  const Terminal screen256{testing_terminals::screen256()};
+  const Terminal addressOnly{testing_terminals::addressOnly()};
+  const Terminal vt52{testing_terminals::vt52Like(), true};
+  const Terminal xterm8{testing_terminals::xterm8()};
+  const Terminal noColorsShown{testing_terminals::xterm8(), false, false};
+  const Terminal xterm256NoColorsShown{testing_terminals::xterm256(), false, false};
+  const Before theScene{scene, kBehindTheC, kGrey};
+  const Before theLongScene{sceneLong, kBehindTheFrame, kGrey};
+
+  const std::vector<Case> cases = {
+      {"an update: only the changed cells, with the fewest moves and colours", xterm256(), theScene, sceneUpdated,
+       // to row 2, column 8 (6), colour 10 (5), "═!" (4), a move over ten blanks (5), "#", to row 10,
+       // column 30 (8), colour 12 (5), "wOr" with the O written over (3), down two rows and back (3),
+       // colour 7 (5), "A", a move over the b of another colour (3), "C"
+       50},
+      {"nothing for cells changed back and blanks in another colour", xterm256(), theScene, sceneUndone, 0},
+      {"where the cursor and the colour are not known, an address and a colour", xterm256(),
+       {scene, Cursor{}, Pen{}}, [](Screen& s) { write(s, 10, 31, 12, "0"); },
+       14},  // the address (8), colour 12 (5), "0"
+      {"a colour changed and nothing else", xterm256(), theScene, [](Screen& s) { write(s, 10, 30, 15, "WORLD"); },
+       18},  // the address (8), colour 15 (5), "WORLD"
+      {"short gaps of blanks written over instead of a move, whatever their colour", xterm256(), theScene,
        [](Screen& s) {
          write(s, 12, 5, 12, "x");
          write(s, 12, 8, 12, "y");  // the blanks between are light grey, the colour in force light red
        },
-       " \x1b[91mx  y"},  // the cursor stands behind the c
-      {"a gap longer than the move: the move", testing_terminals::xterm256(), scene,
+       10},  // a blank, colour 12 (5), "x", two blanks, "y"
+      {"a gap longer than the move: the move", xterm256(), theScene,
        [](Screen& s) {
          write(s, 2, 1, 14, "*");
          write(s, 2, 9, 14, "*");  // seven cells lie between, the move takes four bytes
        },
-       "\x1b[2H\x1b[93m*\x1b[9G*"},  // the address leaves out column 1
-      {"a run of one character repeated", testing_terminals::xterm256(), nullptr,
+       15},  // to row 2 (4: the column of 1 left out), colour 14 (5), "*", to column 9 (4), "*"
+      {"a run of one character repeated", xterm256(), kNothingKnown,
        [](Screen& s) { write(s, 5, 3, 7, std::string(30, '*')); },
-       "\x1b[40m\x1b[H\x1b[2J\x1b[5;3H\x1b[37m*\x1b[29b"},
-      {"no repeat on a terminal without it", testing_terminals::screen256(), nullptr,
-       [](Screen& s) { write(s, 5, 3, 7, "*****"); },
-       "\x1b[40m\x1b[H\x1b[J\x1b[5;3H\x1b[37m*****"},
-      {"no repeat of a character beyond ASCII, which rep cannot name", testing_terminals::xterm256(), nullptr,
+       29},  // black (5), the clear (7), the address (6), colour 7 (5), "*", repeated 29 times (5)
+      {"a run repeated only as far as its last changed cell", xterm256(),
+       {[](Screen& s) { write(s, 5, 13, 7, "********"); }, kBehindTheC, kGrey},
+       [](Screen& s) { write(s, 5, 3, 7, std::string(18, '*')); },  // the eight at the end were there
+       10},  // seven rows up (4), a backspace, "*", repeated 9 times (4)
+      {"no repeat on a terminal without it", screen256, kNothingKnown, [](Screen& s) { write(s, 5, 3, 7, "*****"); },
+       27},  // black (5), the clear (6), the address (6), colour 7 (5), five "*"
+      {"no repeat of a character beyond ASCII, which rep cannot name", xterm256(), kNothingKnown,
        [](Screen& s) { write(s, 5, 3, 7, "\xCD\xCD\xCD\xCD"); },
-       "\x1b[40m\x1b[H\x1b[2J\x1b[5;3H\x1b[37m\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90"},
-      {"blanks between text erased, the cursor moved on behind them", testing_terminals::xterm256(), sceneLong,
+       35},  // black (5), the clear (7), the address (6), colour 7 (5), four "═" of three bytes
+      {"blanks between text erased, the cursor moved on behind them", xterm256(), theLongScene,
        [](Screen& s) {
          write(s, 16, 46, 12, std::string(29, ' '));
          write(s, 17, 46, 12, std::string(29, ' '));
        },
-       "\x1b[16;47H\x1b[18X\n\x1b[28X"},  // the cursor stays where an erase starts
-      {"the rest of a row erased", testing_terminals::xterm256(), sceneLong,
-       [](Screen& s) { write(s, 16, 47, 12, std::string(34, ' ')); }, "\x1b[16;47H\x1b[K"},
-      {"no erase where it would not give the black background", testing_terminals::screen256(), sceneLong,
-       [](Screen& s) { write(s, 17, 74, 12, "   "); }, "\x1b[17;74H   "},
-      {"blanks written where the terminal has no erase", testing_terminals::addressOnly(), sceneLong,
-       [](Screen& s) { write(s, 17, 60, 12, "     "); }, "\x1b[17;60H     "},
-      {"moves down, back and forward by their own strings", testing_terminals::xterm256(), sceneLong,
+       19},  // the address (8), 18 erased (5), a line feed to the row below, 28 erased (5)
+      {"the rest of a row erased", xterm256(), theLongScene,
+       [](Screen& s) { write(s, 16, 47, 12, std::string(34, ' ')); },
+       11},  // the address (8), the rest of the row erased (3)
+      {"no erase where it would not give the black background", screen256, theLongScene,
+       [](Screen& s) { write(s, 17, 74, 12, "   "); },
+       11},  // the address (8), three blanks
+      {"blanks written where the terminal has no erase", addressOnly, theLongScene,
+       [](Screen& s) { write(s, 17, 60, 12, "     "); },
+       13},  // the address (8), five blanks
+      {"moves down, back and forward by their own strings", xterm256(), theLongScene,
        [](Screen& s) {
          write(s, 16, 70, 14, "^");
          write(s, 17, 70, 14, "?");  // a row down, a cell back
          write(s, 17, 74, 14, "!");  // three cells on
          write(s, 19, 70, 14, "v");  // two rows down, five back
        },
-       "\x1b[16;70H\x1b[93m^\n\b?\x1b[3C!\n\n\x1b[5Dv"},
-      {"up by its own string where that is shortest", testing_terminals::xterm256(), scene,
-       [](Screen& s) { write(s, 10, 4, 7, "X"); },  // the cursor stands behind the c, on row 12
-       "\x1b[2AX"},
-      {"up one row by a reverse index where that is the terminal's move up", testing_terminals::screen256(), scene,
-       [](Screen& s) { write(s, 11, 4, 7, "X"); }, "\x1bMX"},
-      {"far down in the same column: the row address", testing_terminals::xterm256(), scene,
-       [](Screen& s) { write(s, 24, 4, 7, "X"); }, "\x1b[24dX"},
-      {"far down without a row address: the move down", [] {
-         TerminalStrings t = testing_terminals::xterm256();
-         t.rowAddress.clear();
-         return t;
-       }(), scene, [](Screen& s) { write(s, 24, 4, 7, "X"); }, "\x1b[12BX"},
-      {"a line feed that returns is no move down", [] {
-         TerminalStrings t = testing_terminals::xterm256();
-         t.lineFeedReturns = true;
-         return t;
-       }(), sceneLong, [](Screen& s) { write(s, 17, 60, 14, "a"); write(s, 18, 60, 14, "b"); },
-       "\x1b[17;60H\x1b[93ma\x1b[B\b" "b"},
-      {"every move an address on a terminal with nothing else", testing_terminals::addressOnly(), sceneLong,
-       [](Screen& s) { write(s, 17, 60, 14, "a"); write(s, 18, 60, 14, "b"); write(s, 18, 1, 14, "c"); },
-       "\x1b[17;60H\x1b[93ma\x1b[18Hc\x1b[18;60Hb"},  // ESC [ 18 H: the column of 1 left out
-      {"a write into the last column wraps into the next row", testing_terminals::xterm256(), nullptr,
-       [](Screen& s) { write(s, 3, 78, 7, "abc"); write(s, 4, 1, 7, "d"); },
-       "\x1b[40m\x1b[H\x1b[2J\x1b[3;78H\x1b[37mabcd"},
-      {"bold for the bright half on eight colours, and normal again after it", testing_terminals::xterm8(), nullptr,
+       // the address (8), colour 14 (5), "^", a line feed and a backspace, "?", three on (4), "!",
+       // two line feeds and five back (6), "v"
+       29},
+      {"up by its own string where that is shortest", xterm256(), theScene, [](Screen& s) { write(s, 10, 4, 7, "X"); },
+       5},  // two rows up (4), "X"
+      {"up one row by a reverse index where that is the terminal's move up", screen256, theScene,
+       [](Screen& s) { write(s, 11, 4, 7, "X"); }, 3},  // the reverse index (2), "X"
+      {"far down in the same column: the row address", xterm256(), theScene,
+       [](Screen& s) { write(s, 24, 4, 7, "X"); }, 6},  // to row 24 (5), "X"
+      {"far down without a row address: the move down", noRowAddress, theScene,
+       [](Screen& s) { write(s, 24, 4, 7, "X"); }, 6},  // twelve rows down (5), "X"
+      {"a line feed that returns is no move down", lineFeedReturns, theLongScene,
+       [](Screen& s) {
+         write(s, 17, 60, 14, "a");
+         write(s, 18, 60, 14, "b");
+       },
+       19},  // the address (8), colour 14 (5), "a", a row down (3), a backspace, "b"
+      {"every move an address on a terminal with nothing else", addressOnly, theLongScene,
+       [](Screen& s) {
+         write(s, 17, 60, 14, "a");
+         write(s, 18, 60, 14, "b");
+         write(s, 18, 1, 14, "c");
+       },
+       29},  // the address (8), colour 14 (5), "a", to row 18 (5: the column of 1 left out), "c", the address (8), "b"
+      {"a write into the last column wraps into the next row", xterm256(), kNothingKnown,
+       [](Screen& s) {
+         write(s, 3, 78, 7, "abc");
+         write(s, 4, 1, 7, "d");
+       },
+       28},  // black (5), the clear (7), the address (7), colour 7 (5), "abcd"
+      {"bold for the bright half on eight colours, in one SGR with the colour", xterm8, kNothingKnown,
        [](Screen& s) {
          write(s, 1, 1, 14, "Y");
          write(s, 1, 2, 6, "b");
          write(s, 1, 3, 12, "R");
        },
-       "\x1b[40m\x1b[H\x1b[2J"
-       "\x1b[1m\x1b[33mY"                // yellow: bold brown; the cursor stands at the top left already
-       "\x1b(B\x1b[m\x1b[40m\x1b[33mb"   // brown: bold off takes every attribute, the black background again
-       "\x1b[1m\x1b[31mR"                // light red: bold red
-       "\x1b(B\x1b[m\x1b[40m"},          // the update leaves the attributes normal
-      {"no colours: the padding left out, the bright half bold", testing_terminals::vt100(), nullptr,
+       // black (5), the clear (7), bold brown for yellow (7), "Y", bold off with the brown kept (5), "b",
+       // bold red for light red (7), "R"
+       34},
+      {"the Linux console: bold ended alone where the colour stays", {testing_terminals::linuxConsole()}, kNothingKnown,
+       [](Screen& s) {
+         write(s, 1, 1, 15, "HP");
+         write(s, 1, 3, 7, "\xBA");
+       },
+       28},  // black (5), the clear (6), bold grey for white (7), "HP", bold off (5), "║" (3)
+      {"eight colours: a change of bold alone, or of bold and the colour", xterm8, theScene,
+       [](Screen& s) {
+         write(s, 12, 1, 15, "a");  // light grey to white: bold
+         write(s, 12, 2, 7, "b");   // light blue to light grey: from white, bold off
+         write(s, 12, 3, 15, "c");
+       },
+       17},  // a return, bold (4), "a", bold off with the grey kept (5), "b", bold (4), "c"
+      {"bold left on and nothing else known: the first normal cell ends it", xterm8,
+       {nullptr, Cursor{}, Pen{Pen::kNone, true}}, [](Screen& s) { write(s, 1, 1, 7, "g"); },
+       21},  // black (5), the clear (7), bold off and grey (8), "g"
+      {"where only the reset ends bold: normal again after the bright half, and at the end",
+       {testing_terminals::eightColorsResetOnly()}, kNothingKnown,
+       [](Screen& s) {
+         write(s, 1, 1, 14, "Y");
+         write(s, 1, 2, 6, "b");
+         write(s, 1, 3, 12, "R");
+       },
+       // black (5), the clear (7), bold (4), brown (5), "Y", the reset (6), black (5), brown (5), "b",
+       // bold (4), red (5), "R", the reset (6), black (5)
+       60},
+      {"no colours: the padding left out, the bright half bold", {testing_terminals::vt100()}, kNothingKnown,
        [](Screen& s) {
          write(s, 3, 5, 15, "W");
          write(s, 3, 6, 7, "g");
        },
-       "\x1b[H\x1b[J\x1b[3;5H\x1b[1mW\x1b[m\x0fg"},
-      {"strings of another form, expanded from terminfo", testing_terminals::vt52Like(), scene,
+       22},  // the clear (6), the address (6), bold (4), "W", the reset (4), "g"
+      {"strings of another form, expanded from terminfo", vt52, theScene,
        [](Screen& s) {
          write(s, 10, 40, 12, "Z");
          write(s, 10, 60, 12, "z");
        },
-       "\x1bY)G\x1b[91mZ\x1bX[z"},
-      {"the last cell of a terminal that scrolls there is never written", testing_terminals::vt52Like(), nullptr,
-       [](Screen& s) { write(s, 25, 79, 7, "yz"); }, "\x1b[40m\x1b[H\x1b[2J\x1bY8n\x1b[37my"},
-      {"without colours (NO_COLOR): no background, no colour, no bold", testing_terminals::xterm8(), nullptr,
+       14},  // the address (4), colour 12 (5), "Z", the column address (3), "z"
+      {"the last cell of a terminal that scrolls there is never written", vt52, kNothingKnown,
+       [](Screen& s) { write(s, 25, 79, 7, "yz"); },
+       22},  // black (5), the clear (7), the address (4), colour 7 (5), "y"
+      {"without colours (NO_COLOR): no background, no colour, no bold", noColorsShown, kNothingKnown,
        [](Screen& s) {
          write(s, 2, 3, 14, "HI");
          write(s, 2, 5, 7, "!");
        },
-       "\x1b[H\x1b[2J\n  HI!", false},  // down a row, the two blanks written over
-      {"without colours a change of colour alone sends nothing", testing_terminals::xterm256(), scene,
-       [](Screen& s) { write(s, 10, 30, 15, "WORLD"); }, "", false},
-      {"without colours a gap is written over whatever its colour", testing_terminals::xterm256(), scene,
+       13},  // the clear (7), a line feed, two blanks written over, "HI!"
+      {"without colours a change of colour alone sends nothing", xterm256NoColorsShown, {scene, kBehindTheC, Pen{}},
+       [](Screen& s) { write(s, 10, 30, 15, "WORLD"); }, 0},
+      {"without colours a gap is written over whatever its colour", xterm256NoColorsShown,
+       {scene, kBehindTheC, Pen{}},
        [](Screen& s) {
          write(s, 12, 1, 7, "A");
          write(s, 12, 3, 7, "C");  // the b between is light blue
        },
-       "\rAbC", false},  // the cursor stands on row 12 already
-      {"rows beyond the terminal's are not sent", testing_terminals::xterm256(), nullptr,
+       4},  // a return, "AbC"
+      {"rows beyond the terminal's are not sent", xterm256(), kNothingKnown,
        [](Screen& s) {
          write(s, 24, 1, 7, "in");
          write(s, 26, 1, 7, "out");
        },
-       "\x1b[40m\x1b[H\x1b[2J\x1b[24H\x1b[37min", true, "1", 24},
+       24, "1", 24},  // black (5), the clear (7), to row 24 (5), colour 7 (5), "in"
   };
-  for (const PaintCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(visible(painted(c)), visible(c.expected));
+    const Update update = paint(c.terminal, c.before, c.after, c.mode, c.rows, c.columns);
+    EXPECT_EQ(update.wrong, "") << visible(update.bytes);
+    EXPECT_LE(update.bytes.size(), static_cast<std::size_t>(c.least)) << visible(update.bytes);
   }
+}
+
+// Where only the reset of every attribute ends bold, an update that leaves
+// bold on ends with it, so that the terminal is in normal attributes between
+// updates; where one SGR ends bold, the next change ends it.
+TEST(Painter, AnUpdateEndsBoldOnlyWhereTheResetAloneEndsIt) {
+  struct Case {
+    const char* name;
+    TerminalStrings terminal;
+    bool boldAfter;
+  };
+  const std::vector<Case> cases = {
+      {"only the reset ends bold", testing_terminals::eightColorsResetOnly(), false},
+      {"SGR 22 ends it", testing_terminals::xterm8(), true},
+      {"no colours, bold by its own string", testing_terminals::vt100(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Update update = paint({c.terminal}, kNothingKnown, [](Screen& s) { write(s, 3, 5, 15, "W"); });
+    EXPECT_EQ(update.wrong, "") << visible(update.bytes);
+    EXPECT_EQ(update.pen.bold, c.boldAfter) << visible(update.bytes);
+  }
+}
+
+// The terminal types the painter is tried on: every kind of entry the
+// test terminals cover.
+struct NamedTerminal {
+  const char* name;
+  Terminal terminal;
+};
+std::vector<NamedTerminal> everyTerminal() {
+  return {
+      {"xterm-256color", xterm256()},
+      {"xterm with eight colours", {testing_terminals::xterm8()}},
+      {"the Linux console", {testing_terminals::linuxConsole()}},
+      {"eight colours, bold ended only by the reset", {testing_terminals::eightColorsResetOnly()}},
+      {"screen", {testing_terminals::screen256()}},
+      {"addresses only", {testing_terminals::addressOnly()}},
+      {"vt100", {testing_terminals::vt100()}},
+      {"vt52-like", {testing_terminals::vt52Like(), true}},
+      {"xterm without colours shown", {testing_terminals::xterm256(), false, false}},
+  };
 }
 
 // Screens changed at random, the way the game changes them (texts in a few
 // colours, runs of a box character, blanked fields, whole rows), sent to
 // each test terminal and read back by a small terminal: after every update
-// it must show the screen model.
+// it must show the screen model, its cursor and colour where the painter
+// says they are.
 TEST(Painter, EveryUpdateLeavesTheTerminalShowingTheScreen) {
-  struct Terminal {
-    const char* name;
-    TerminalStrings strings;
-    bool vt52 = false;
-    bool showColors = true;
-  };
-  const std::vector<Terminal> terminals = {
-      {"xterm-256color", testing_terminals::xterm256()},
-      {"xterm with eight colours", testing_terminals::xterm8()},
-      {"screen", testing_terminals::screen256()},
-      {"addresses only", testing_terminals::addressOnly()},
-      {"vt100", testing_terminals::vt100()},
-      {"vt52-like", testing_terminals::vt52Like(), true},
-      {"xterm without colours shown", testing_terminals::xterm256(), false, false},
-  };
-  constexpr std::array<int, 7> kColours = {7, 9, 10, 11, 12, 14, 15};
-  for (const Terminal& t : terminals) {
-    SCOPED_TRACE(t.name);
-    Painter painter(t.strings, t.showColors);
+  constexpr std::array<int, 8> kColours = {6, 7, 9, 10, 11, 12, 14, 15};
+  for (const auto& [name, t] : everyTerminal()) {
+    SCOPED_TRACE(name);
+    const Painter painter(t.strings, t.showColors);
     ShownTerminal shown(t.showColors);
     testing_terminals::SmallTerminal terminal(25, t.strings, t.vt52);
     Screen screen;
@@ -298,7 +434,7 @@ TEST(Painter, EveryUpdateLeavesTheTerminalShowingTheScreen) {
       for (int change = draw(4); change >= 0; --change) {
         const int row = 1 + draw(25);
         const int column = 1 + draw(80);
-        const int color = kColours[static_cast<std::size_t>(draw(7))];
+        const int color = kColours[static_cast<std::size_t>(draw(8))];
         const int length = 1 + draw(update % 50 == 0 ? 80 : 12);
         switch (draw(4)) {
           case 0: write(screen, row, column, color, std::string(static_cast<std::size_t>(length), '\xCD')); break;
@@ -312,30 +448,43 @@ TEST(Painter, EveryUpdateLeavesTheTerminalShowingTheScreen) {
       const std::string error = terminal.feed(out);
       ASSERT_EQ(error, "") << "update " << update;
       ASSERT_EQ(terminal.mismatch(screen, t.showColors), "") << "update " << update;
+      ASSERT_EQ(terminal.agreesWith(shown.cursor, shown.pen, t.showColors), "") << "update " << update;
     }
   }
 }
 
+// Forgotten (resized, say), the terminal may show anything in the colour
+// the painter left; handed over, its attributes are normal, as curses
+// believes them, whatever they were. Either way the next update paints all.
 TEST(Painter, AfterForgettingOrHandingOverTheWholeScreenIsPaintedAgain) {
-  const Painter painter(testing_terminals::xterm8(), true);
-  ShownTerminal shown(true);
-  Screen screen;
-  write(screen, 5, 5, 14, "Y");
-  const auto update = [&] {
-    std::string out;
-    painter.update(shown, screen, 25, 80, out);
-    return out;
-  };
-  const std::string first = update();
-  ASSERT_EQ(visible(update()), "");
+  for (const auto& [name, t] : everyTerminal()) {
+    SCOPED_TRACE(name);
+    const Painter painter(t.strings, t.showColors);
+    ShownTerminal shown(t.showColors);
+    testing_terminals::SmallTerminal terminal(25, t.strings, t.vt52);
+    Screen screen;
+    scene(screen);
+    write(screen, 20, 1, 15, "LAST");  // bright, so that bold may be left on
+    const auto updateShows = [&] {
+      std::string out;
+      painter.update(shown, screen, 25, 80, out);
+      std::string wrong = terminal.feed(out);
+      if (wrong.empty()) wrong = terminal.mismatch(screen, t.showColors);
+      return wrong;
+    };
+    ASSERT_EQ(updateShows(), "");
 
-  shown.forget();
-  EXPECT_EQ(visible(update()), visible(first));
-  // Handing over to curses leaves the attributes normal, whatever they were.
-  std::string handed;
-  painter.handOver(shown, handed);
-  EXPECT_EQ(visible(handed), visible("\x1b(B\x1b[m"));
-  EXPECT_EQ(visible(update()), visible(first));
+    terminal.show(nullptr, Cursor{}, shown.pen, t.showColors);
+    shown.forget();
+    EXPECT_EQ(updateShows(), "") << "forgotten";
+
+    std::string handed;
+    painter.handOver(shown, handed);
+    EXPECT_EQ(terminal.feed(handed), "");
+    EXPECT_TRUE(terminal.showsNormalAttributes()) << visible(handed);
+    terminal.show(nullptr, Cursor{}, Pen{}, t.showColors);
+    EXPECT_EQ(updateShows(), "") << "handed over";
+  }
 }
 
 TEST(Painter, WorksOnlyWhereItCanPlaceTheCursorResetAndSetTheBackground) {

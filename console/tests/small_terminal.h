@@ -2,7 +2,8 @@
 // sends to the test terminals (terminals.h) the way those terminals do,
 // cursor, wrap at the right margin, erases and colours included, so that a
 // test can check what a screen shows after them. A byte it does not know
-// is an error, never skipped.
+// is an error, never skipped. A test may also set it to any "before" and
+// check the painter's account of where its cursor and colour are.
 #pragma once
 
 #include <array>
@@ -35,6 +36,61 @@ class SmallTerminal {
     while (i < bytes.size() && error_.empty()) i = step(bytes, i);
     return error_;
   }
+
+  // The terminal before an update, as the painter is told it is: the
+  // cells of `screen` in this terminal's colours (junk where `screen` is
+  // null: nothing is known), the cursor where it is known (elsewhere in the
+  // middle of the screen, where no plan may count on it), and the
+  // rendition of `pen`, its colour any where the pen has none.
+  void show(const Screen* screen, const Cursor& cursor, const Pen& pen, bool showColors) {
+    const bool colored = showColors && strings_.colors > 0;
+    const int background = colored ? 0 : -1;
+    for (int row = 1; row <= rows_; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        Shown& shown = cell(row - 1, column - 1);
+        if (screen == nullptr) {
+          shown = {U'#', colored ? 3 : -1, colored ? 5 : -1, true};
+          continue;
+        }
+        const Cell& want = screen->at(row, column);
+        const TerminalColor color = terminalColorOf(want.color & 0x0F, strings_.colors, showColors);
+        const bool blank = want.ch == U' ';
+        shown = {want.ch < 0x20 ? U'?' : want.ch, blank ? -1 : color.number, background, !blank && color.bold};
+      }
+    }
+    const bool known = cursor.row >= 1 && cursor.column != Cursor::kUnknown;
+    row_ = known ? cursor.row - 1 : rows_ / 2;
+    pending_ = known && cursor.column == Cursor::kPendingWrap;
+    column_ = !known ? kColumns / 2 : pending_ ? kColumns - 1 : cursor.column - 1;
+    const int anyColor = colored ? 6 : -1;  // where colours are shown, one no plan may count on
+    foreground_ = pen.color >= 0 ? terminalColorOf(pen.color, strings_.colors, showColors).number : anyColor;
+    background_ = background;
+    bold_ = pen.bold;
+  }
+
+  // Whether the painter's account of the terminal after an update is true:
+  // where it says the cursor stands, and the colour in force.
+  std::string agreesWith(const Cursor& cursor, const Pen& pen, bool showColors) const {
+    if (cursor.row >= 1) {
+      const bool pending = cursor.column == Cursor::kPendingWrap;
+      const int column = pending ? kColumns - 1 : cursor.column - 1;
+      if (cursor.column != Cursor::kUnknown && (row_ != cursor.row - 1 || column_ != column || pending_ != pending)) {
+        return "the cursor is at row " + std::to_string(row_ + 1) + ", column " + std::to_string(column_ + 1) +
+               (pending_ ? " (wrap pending)" : "") + ", the painter says row " + std::to_string(cursor.row) +
+               ", column " + std::to_string(cursor.column);
+      }
+    }
+    if (bold_ != pen.bold) return std::string("bold is ") + (bold_ ? "on" : "off") + ", the painter says otherwise";
+    if (pen.color >= 0 && foreground_ != terminalColorOf(pen.color, strings_.colors, showColors).number) {
+      return "the foreground is " + std::to_string(foreground_) + ", the painter says colour " +
+             std::to_string(pen.color);
+    }
+    if (showColors && strings_.colors > 0 && background_ != 0) return "the background is no longer black";
+    return {};
+  }
+
+  // Every attribute off, the colours the terminal's own.
+  bool showsNormalAttributes() const { return foreground_ == -1 && background_ == -1 && !bold_; }
 
   const Shown& at(int row, int column) const {
     return cells_[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))];
@@ -215,6 +271,9 @@ class SmallTerminal {
         row_ = column_ = 0;  // both of the clears here home the cursor first
         break;
       case 'b':
+        // rep names its character in one byte: terminals that take it so
+        // (tmux, for one) repeat nothing else.
+        if (last_ >= 0x80) fail("a repeat of a character beyond ASCII");
         for (int n = number(0); n > 0; --n) print(last_);
         break;
       case 'm':
@@ -231,6 +290,8 @@ class SmallTerminal {
       bold_ = false;
     } else if (p == 1) {
       bold_ = true;
+    } else if (p == 22) {
+      bold_ = false;
     } else if (p >= 30 && p <= 37) {
       foreground_ = p - 30;
     } else if (p >= 90 && p <= 97) {

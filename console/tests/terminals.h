@@ -17,6 +17,7 @@ inline TerminalStrings xterm256() {
   t.background = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
   t.bold = "\x1b[1m";
   t.normal = "\x1b(B\x1b[m";
+  t.underlineOff = "\x1b[24m";
   t.clear = "\x1b[H\x1b[2J";
   t.home = "\x1b[H";
   t.columnAddress = "\x1b[%i%p1%dG";
@@ -46,6 +47,24 @@ inline TerminalStrings xterm8() {
   t.foreground = "\x1b[3%p1%dm";
   t.background = "\x1b[4%p1%dm";
   t.colors = 8;
+  return t;
+}
+
+// The Linux console: eight colours, no repeat.
+inline TerminalStrings linuxConsole() {
+  TerminalStrings t = xterm8();
+  t.normal = "\x1b[m\x0f";
+  t.clear = "\x1b[H\x1b[J";
+  t.repeat.clear();
+  return t;
+}
+
+// Eight colours on a terminal whose entry ends underline only with the
+// reset of every attribute (as the "ansi" entry has it): nothing tells
+// that it ends bold alone.
+inline TerminalStrings eightColorsResetOnly() {
+  TerminalStrings t = xterm8();
+  t.underlineOff = "\x1b[m";
   return t;
 }
 
@@ -90,6 +109,7 @@ inline TerminalStrings vt100() {
   t.cursorAddress = "\x1b[%i%p1%d;%p2%dH$<5>";
   t.bold = "\x1b[1m$<2>";
   t.normal = "\x1b[m\x0f$<2>";
+  t.underlineOff = "\x1b[m$<2>";
   t.clear = "\x1b[H\x1b[J$<50>";
   t.autoMargins = true;
   t.newlineGlitch = true;
