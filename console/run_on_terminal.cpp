@@ -13,21 +13,22 @@
 namespace console {
 namespace {
 
-int run(TerminalSession& terminal, const std::function<int(Console&)>& program, OnStopSignal onStop) {
+int run(TerminalSession& terminal, const std::function<int(Console&)>& program, OnStopSignal onStop,
+        LastScreen lastScreen) {
   Console console(terminal);
   try {
     const int status = program(console);
-    terminal.releaseScreen();
+    terminal.finish(lastScreen);
     if (onStop == OnStopSignal::EndBySignal) signals::endByStopSignal();
     return status;
   } catch (const TerminalRefused& refusal) {
-    terminal.releaseScreen();
+    terminal.finish(lastScreen);
     std::fprintf(stderr, "%s\n", refusal.what());
   } catch (const FatalError& error) {
-    terminal.releaseScreen();
+    terminal.finish(lastScreen);
     std::fprintf(stderr, "%s\n", error.what());
   } catch (const std::exception& error) {
-    terminal.releaseScreen();
+    terminal.finish(lastScreen);
     std::fprintf(stderr, "Fatal error: %s\n", error.what());
   }
   return kFatalExitStatus;
@@ -40,13 +41,13 @@ TerminalSettings settingsFromEnvironment() { return terminalSettings(std::getenv
 int runOnTerminal(const std::function<int(Console&)>& program, OnStopSignal onStop) {
   signals::install();
   TerminalSession terminal(settingsFromEnvironment(), CheckedTerminal(std::getenv("TERM")));
-  return run(terminal, program, onStop);
+  return run(terminal, program, onStop, LastScreen::Stays);
 }
 
 int runLauncherOnTerminal(CheckedTerminal checked, const std::function<int(Console&)>& program) {
   signals::install();
   TerminalSession terminal(settingsFromEnvironment(), std::move(checked));
-  return run(terminal, program, OnStopSignal::ReturnStatus);
+  return run(terminal, program, OnStopSignal::ReturnStatus, LastScreen::Cleared);
 }
 
 }  // namespace console

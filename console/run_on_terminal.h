@@ -29,8 +29,10 @@ enum class OnStopSignal { ReturnStatus, EndBySignal };
 // kFatalExitStatus.
 int runOnTerminal(const std::function<int(Console&)>& program, OnStopSignal onStop = OnStopSignal::ReturnStatus);
 
-// The same for the launcher, on the terminal it checked before it touched
-// anything.
+// The same for the launcher, which ends the game: on the terminal it
+// checked before it touched anything, and leaving a clean screen behind on
+// a terminal without an alternate screen, where the game's last screen
+// would otherwise stay.
 int runLauncherOnTerminal(CheckedTerminal terminal, const std::function<int(Console&)>& program);
 
 }  // namespace console

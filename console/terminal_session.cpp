@@ -167,7 +167,7 @@ void send(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
 TerminalSession::TerminalSession(const TerminalSettings& settings, CheckedTerminal terminal)
     : settings_(settings), terminal_(std::move(terminal)), input_(STDIN_FILENO, settings.escDelay) {}
 
-TerminalSession::~TerminalSession() { releaseScreen(); }
+TerminalSession::~TerminalSession() { finish(LastScreen::Stays); }
 
 void TerminalSession::writePlain(std::string_view utf8, bool lineEnd) {
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
@@ -192,13 +192,14 @@ void TerminalSession::takeScreen() {
     takeTerminal();
   }
   held_ = true;
+  gameShown_ = true;
   forgetShown();
 }
 
 TerminalSession::Framing TerminalSession::readFraming() {
   return {plainCapability("smcup"), plainCapability("csr"),   plainCapability("sgr0"),  plainCapability("rmir"),
           plainCapability("smam"),  plainCapability("civis"), plainCapability("cnorm"), plainCapability("cup"),
-          plainCapability("el"),    plainCapability("rmcup"), plainCapability("rmkx")};
+          plainCapability("el"),    plainCapability("rmcup"), plainCapability("rmkx"),  plainCapability("clear")};
 }
 
 void TerminalSession::start() {
@@ -271,13 +272,36 @@ void TerminalSession::giveTerminalBack() {
 }
 
 void TerminalSession::releaseScreen() {
-  if (held_) {
-    held_ = false;
-    giveTerminalBack();
+  gameShown_ = true;  // lent: the borrower draws on the terminal
+  giveBackIfHeld();
+  actOnSuspendKey();
+}
+
+void TerminalSession::finish(LastScreen lastScreen) {
+  giveBackIfHeld();
+  if (lastScreen == LastScreen::Cleared && gameShown_ && !terminal_.refusal()) {
+    // Only lent so far: the strings are read now.
+    if (std::holds_alternative<NotStarted>(mode_)) {
+      terminal_.makeCurrent();
+      framing_ = readFraming();
+    }
+    // Without an alternate screen the shell would go on below the game's
+    // last screen: a clean screen instead, the cursor at its top.
+    if (framing_.enterScreen.empty()) send(framing_.clearScreen);
   }
-  // The suspend key pressed while no key was awaited (the launcher between
-  // two programs) is acted on now that the terminal is given back, rather
-  // than at some later key wait, long after the player pressed it.
+  actOnSuspendKey();
+}
+
+void TerminalSession::giveBackIfHeld() {
+  if (!held_) return;
+  held_ = false;
+  giveTerminalBack();
+}
+
+// The suspend key pressed while no key was awaited (the launcher between
+// two programs) is acted on once the terminal is given back, rather than
+// at some later key wait, long after the player pressed it.
+void TerminalSession::actOnSuspendKey() {
   if (signals::takeSuspend()) signals::suspendProcess();
 }
 

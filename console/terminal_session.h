@@ -32,7 +32,8 @@
 // mode) and given back at every suspend, loan to another program and end
 // (giveTerminalBack); it is taken again after a loan or a suspend
 // (takeTerminal). Every take enters the alternate screen again, so that
-// what the terminal showed before comes back at the end. Bracketed paste
+// what the terminal showed before comes back at the end; on a terminal
+// without one, the launcher's end clears the screen instead (finish). Bracketed paste
 // is on while the game holds the terminal and off whenever it is given
 // back, so that the key decoder (key_decoder.h) can drop a paste instead
 // of taking it as keys. Keypad mode stays off: the keys are read as raw
@@ -64,6 +65,12 @@ struct TerminalRefused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What the end of a program leaves on a terminal without an alternate
+// screen, where the game's last screen would otherwise stay: a program the
+// launcher runs leaves it (the launcher's next screen replaces it); the
+// launcher, which ends the game, clears it.
+enum class LastScreen { Stays, Cleared };
+
 class TerminalSession final : public Backend {
  public:
   // The game draws rows 1 to 23 and columns 1 to 80; a smaller terminal
@@ -88,6 +95,12 @@ class TerminalSession final : public Backend {
   // A suspend key pressed while no key was awaited stops the program here,
   // with the terminal given back.
   void releaseScreen() override;
+  // The program's end: the terminal given back as by releaseScreen, and on
+  // a terminal without an alternate screen the last screen left or cleared
+  // as `lastScreen` says. Cleared only where the game showed something
+  // (the terminal was taken, or lent to another program), so that a
+  // program that ends before it drew leaves the shell's text alone.
+  void finish(LastScreen lastScreen);
 
  private:
   // The terminfo strings that take the terminal and give it back, without
@@ -104,6 +117,7 @@ class TerminalSession final : public Backend {
     std::string eraseLine;       // el
     std::string leaveScreen;     // rmcup
     std::string keypadOff;       // rmkx
+    std::string clearScreen;     // clear
   };
   struct TerminalSize {
     int rowCount = 0;
@@ -137,6 +151,8 @@ class TerminalSession final : public Backend {
   // The pair every later take and every give back go through.
   void takeTerminal();
   void giveTerminalBack();
+  void giveBackIfHeld();
+  void actOnSuspendKey();
 
   // The curses library, loaded the first time it is needed; one that
   // cannot be loaded refuses the terminal, naming it.
@@ -171,6 +187,7 @@ class TerminalSession final : public Backend {
   TerminalInput input_;
   Mode mode_;
   bool held_ = false;         // the game holds the terminal now
+  bool gameShown_ = false;    // taken or lent at least once
   bool noticeShown_ = false;  // the notice of a window too small is on the screen
   int savedCursor_ = 1;       // curses' cursor visibility before the game hid it
   int terminalColors_ = 0;    // 0: drawn without colours

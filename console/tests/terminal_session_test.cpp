@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -49,10 +50,11 @@ void writeAllTo(int fd, std::string_view bytes) {
   }
 }
 
-// The child's side: a pseudo-terminal on its standard input and output.
+// The child's side: a pseudo-terminal on its standard input and output,
+// of the type `term`.
 class PseudoTerminal {
  public:
-  PseudoTerminal() {
+  explicit PseudoTerminal(const char* term = "xterm-256color") {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -60,7 +62,7 @@ class PseudoTerminal {
     if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
     if (::dup2(slave, STDIN_FILENO) < 0 || ::dup2(slave, STDOUT_FILENO) < 0) throw std::runtime_error("dup2 failed");
     ::close(slave);
-    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("TERM", term, 1);
     ::unsetenv("LINES");  // curses would take these over the terminal's size
     ::unsetenv("COLUMNS");
     if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) throw std::runtime_error("no C.UTF-8 locale");
@@ -184,9 +186,9 @@ struct SceneOutput {
   std::string failure;  // empty when the child ran the whole scene
 };
 
-// Runs the scene in a child, whose standard input and output become the
+// Runs a scene in a child, whose standard input and output become the
 // pseudo-terminal and whose curses stays its own.
-SceneOutput runScene(const console::TerminalSettings& settings) {
+SceneOutput runScene(const std::function<void(Report&)>& play) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return {{}, "pipe failed"};
   const pid_t child = ::fork();
@@ -196,7 +198,7 @@ SceneOutput runScene(const console::TerminalSettings& settings) {
     Report report(pipeFds[1]);
     int status = 0;
     try {
-      playScene(report, settings);
+      play(report);
     } catch (const std::exception& e) {
       report.keep("failure", e.what());
       status = 1;
@@ -230,8 +232,8 @@ SceneOutput runScene(const console::TerminalSettings& settings) {
 }
 
 const SceneOutput& scene(bool noColor = false) {
-  static const SceneOutput colored = runScene(console::terminalSettings(nullptr, nullptr));
-  static const SceneOutput plain = runScene(console::terminalSettings(nullptr, "1"));
+  static const SceneOutput colored = runScene([](Report& report) { playScene(report, console::terminalSettings(nullptr, nullptr)); });
+  static const SceneOutput plain = runScene([](Report& report) { playScene(report, console::terminalSettings(nullptr, "1")); });
   return noColor ? plain : colored;
 }
 
@@ -308,6 +310,58 @@ TEST(TerminalSessionWithoutColours, SendsThePaintersBytesWithoutAnyColour) {
   EXPECT_EQ(visible(first), visible(plain.steps.at("painted")));
   EXPECT_TRUE(has(first, "HELLO")) << visible(first);
   EXPECT_FALSE(hasRendition(first)) << visible(first);
+}
+
+// The end of a program on terminals with and without an alternate screen:
+// what the session sends at its end with the last screen cleared, beside
+// what it sends with it left. The game drew (the terminal taken), lent the
+// terminal to another program, both or neither.
+struct EndCase {
+  const char* term;
+  bool taken;
+  bool lent;
+  bool cleared;  // the cleared end sends the entry's clear behind all else
+};
+
+std::string endOfProgram(const EndCase& c, console::LastScreen lastScreen) {
+  const SceneOutput output = runScene([&](Report& report) {
+    PseudoTerminal terminal(c.term);
+    console::TerminalSession session(console::terminalSettings(nullptr, nullptr), console::CheckedTerminal(c.term));
+    console::Console game(session);
+    if (c.taken) {
+      game.clearScreen();
+      game.writeText("HELLO");
+      session.present(game.screen());
+    }
+    if (c.lent) game.lendTerminal([] {});
+    terminal.sentSinceLastStep();
+    session.finish(lastScreen);
+    report.keep("end", terminal.sentSinceLastStep());
+  });
+  if (!output.failure.empty()) throw std::runtime_error(output.failure);
+  return output.steps.at("end");
+}
+
+TEST(TerminalSessionEnd, TheLaunchersEndClearsTheScreenOnlyWhereNoAlternateScreenTakesTheGameAway) {
+  constexpr std::string_view kClear = "\x1b[H\x1b[J";  // clear of linux and vt100, without vt100's padding
+  const EndCase cases[] = {
+      {"linux", true, false, true},
+      {"linux", false, true, true},  // the title ended the game: only lent
+      {"linux", true, true, true},
+      {"linux", false, false, false},  // nothing drawn: the shell's text stays
+      {"vt100", true, false, true},
+      {"xterm-256color", true, false, false},
+      {"xterm-256color", false, true, false},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + (c.taken ? " taken" : "") + (c.lent ? " lent" : ""));
+    const std::string stays = endOfProgram(c, console::LastScreen::Stays);
+    const std::string cleared = endOfProgram(c, console::LastScreen::Cleared);
+    EXPECT_EQ(visible(cleared), visible(c.cleared ? stays + std::string(kClear) : stays));
+    if (!c.taken && !c.lent) {
+      EXPECT_EQ(visible(cleared), "");
+    }
+  }
 }
 
 TEST(TerminalSessionSuspend, ASuspendKeyPressedWhileNoKeyWasAwaitedStopsTheProgramWhenTheTerminalIsLent) {

@@ -426,6 +426,29 @@ class ThroughTheLauncher(InAGameFolder, unittest.TestCase):
                 self.assertNotIn(left_behind, text, "the launcher's screen was left on the terminal")
                 self.assertNotIn("VORNAL KEEPER", text)
 
+    def test_a_terminal_without_an_alternate_screen_is_left_clean_for_the_shell(self):
+        # linux and vt100 have no alternate screen to take the game away: the
+        # launcher clears it at its end, whether it showed the last screen
+        # itself (the town, after a fight) or the title did (Ctrl-C there).
+        def from_the_town(term):
+            through_title_and_menu(term)
+            play(term, lambda s: "f" if enemy_present(s) else "t", in_town)
+            term.type("q")
+
+        def at_the_title(term):
+            term.wait_for("Press any key to continue")
+            term.press("C-c")
+
+        for term_name in ("linux", "vt100"):
+            for name, leave in (("the town", from_the_town), ("Ctrl-C at the title", at_the_title)):
+                with self.subTest(term=term_name, way_out=name), TmuxSession(term=term_name) as term:
+                    self.lay_only(TOWNSFOLK)
+                    run = term.run(f"{ZUVAV} --dir {self.folder}")
+                    leave(term)
+                    self.expect_terminal_restored(term, run, 0)
+                    # The shell's prompt alone, at the top of the screen.
+                    self.assertEqual(term.screen().text().strip(), "$")
+
     def test_a_stop_signal_at_the_title_ends_the_game_keeping_every_file(self):
         endings = [
             ("Ctrl-C", lambda term, title: term.press("C-c")),
