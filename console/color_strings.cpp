@@ -86,7 +86,7 @@ Pen ColorStrings::pen(int index) const {
   return {Pen::kNone, index == kColors + 1};
 }
 
-void ColorStrings::append(std::string& out, Pen& current, int color) const {
+void ColorStrings::change(std::string& out, Pen& current, int color) const {
   const Pen from = pen(index(current));
   const bool bold = boldOf(color);
   current = {color, bold};

@@ -56,7 +56,9 @@ class ColorStrings {
     return costs_[static_cast<std::size_t>(from)][static_cast<std::size_t>(to)];
   }
   // Appends them: the pen is then the colour's.
-  void append(std::string& out, Pen& pen, int color) const;
+  void append(std::string& out, Pen& pen, int color) const {
+    if (pen.color != color || pen.bold != boldOf(color)) change(out, pen, color);
+  }
   // The end of an update: where only the reset of every attribute ends
   // bold, bold left on is ended now. The next change of colour would pay
   // the reset anyway, and the terminal is left in normal attributes between
@@ -68,6 +70,7 @@ class ColorStrings {
   const std::string& normal() const { return normal_; }     // every attribute off
 
  private:
+  void change(std::string& out, Pen& pen, int color) const;
   Pen pen(int index) const;
   bool boldOf(int color) const { return boldTaken_[static_cast<std::size_t>(color)]; }
 

@@ -26,14 +26,6 @@ bool decimal(std::string_view text, int& value) {
 
 }  // namespace
 
-int decimalDigits(int n) {
-  if (n < 10) return 1;
-  if (n < 100) return 2;
-  int count = 3;
-  for (n /= 1000; n > 0; n /= 10) ++count;
-  return count;
-}
-
 void appendDecimal(std::string& out, int n) {
   char text[12];
   int count = 0;
@@ -98,11 +90,5 @@ void NumberedString::append(std::string& out, int n) const {
   out += suffix_;
 }
 
-int NumberedString::cost(int n) const {
-  if (!present_) return kNever;
-  if (!direct_) return expandedCosts_[static_cast<std::size_t>(n)];
-  const int number = ecma_ && shownNumber(n) == 1 ? 0 : decimalDigits(shownNumber(n));
-  return static_cast<int>(prefix_.size() + suffix_.size()) + number;
-}
 
 }  // namespace console

@@ -15,7 +15,13 @@ namespace console {
 // The cost of a string the terminal lacks: no plan takes it.
 inline constexpr int kNever = 1 << 28;
 
-int decimalDigits(int n);
+inline int decimalDigits(int n) {
+  if (n < 10) return 1;
+  if (n < 100) return 2;
+  int count = 3;
+  for (n /= 1000; n > 0; n /= 10) ++count;
+  return count;
+}
 void appendDecimal(std::string& out, int n);
 
 class NumberedString {
@@ -32,7 +38,12 @@ class NumberedString {
   // The bytes of the string for n.
   void append(std::string& out, int n) const;
   // Their count, for 0 <= n <= kLargest; kNever where the string is missing.
-  int cost(int n) const;
+  int cost(int n) const {
+    if (!present_) return kNever;
+    if (!direct_) return expandedCosts_[static_cast<std::size_t>(n)];
+    const int number = ecma_ && shownNumber(n) == 1 ? 0 : decimalDigits(shownNumber(n));
+    return static_cast<int>(prefix_.size() + suffix_.size()) + number;
+  }
 
  private:
   // Whether the string is prefix, number, suffix, from its expansions a and b.

@@ -8,10 +8,6 @@
 
 namespace console {
 
-bool looksSame(const Cell& a, const Cell& b, bool showColors) {
-  return a.ch == b.ch && (a.ch == U' ' || !showColors || a.color == b.color);
-}
-
 Painter::Painter(const TerminalStrings& strings, bool showColors) : abilities_(strings, showColors) {
   works_ = abilities_.moves.addressable() && abilities_.colors.usable();
 }

@@ -34,7 +34,9 @@ namespace console {
 // Whether the terminal shows the two cells alike: the same character, and,
 // unless it is a blank (which shows only the black background) or colours
 // are not shown, the same colour. The one rule for "nothing to send".
-bool looksSame(const Cell& a, const Cell& b, bool showColors);
+inline bool looksSame(const Cell& a, const Cell& b, bool showColors) {
+  return a.ch == b.ch && (a.ch == U' ' || !showColors || a.color == b.color);
+}
 
 // What the terminal shows, cell by cell.
 class ShownScreen {
@@ -108,7 +110,7 @@ class Painter {
   // Appends the bytes that make a terminal of `rows` by `columns` that
   // shows `shown` show `screen` (the rows it has of it); nothing when no
   // cell looks different. `shown` is then what the terminal shows. Takes no
-  // memory beyond what `out` holds already.
+  // memory of its own: only `out` may grow.
   void update(ShownTerminal& shown, const Screen& screen, int rows, int columns, std::string& out) const;
   // Before someone else draws (curses, the notice of a window too small):
   // the bytes that leave every attribute normal, as curses believes them

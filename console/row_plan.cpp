@@ -17,106 +17,6 @@ int utf8Length(char32_t ch) { return ch < 0x80 ? 1 : ch < 0x800 ? 2 : 3; }
 
 }  // namespace
 
-// A plan may start at the first changed cell, a little before it (writing
-// over is cheaper than some moves), where the cursor stands, or behind the
-// last column of the row above, from where the next character wraps in.
-RowPlan::RowPlan(const TerminalAbilities& abilities, const Screen& screen, int row, const Changed& changed,
-                 int first, int last, int lastWritable, const Cursor& cursor, const Pen& pen)
-    : abilities_(abilities), screen_(screen), row_(row), changed_(changed), lastWritable_(lastWritable) {
-  const bool wrapIn = cursor.column == Cursor::kPendingWrap && cursor.row == row - 1 && abilities.autoMargins;
-  const bool onRow = cursor.row == row && cursor.column >= 1 && cursor.column <= first;
-  int start = std::max(1, first - 2);
-  if (wrapIn) start = 1;
-  if (onRow) start = std::min(start, cursor.column);
-  findRuns(start);
-
-  const ColorStrings& colors = abilities.colors;
-  const int now = colors.index(abilities.showColors ? pen : Pen{});
-  slots_.fill(-1);
-  liveCount_ = 0;
-  addLive(now);
-  for (int column = start; column <= last; ++column) {
-    const int color = writeColor_[static_cast<std::size_t>(column)];
-    if (color != kKeepColor) addLive(color);
-  }
-  for (int column = start; column < static_cast<int>(kPlanColumns); ++column) {
-    for (int slot = 0; slot < liveCount_; ++slot) {
-      plan_[static_cast<std::size_t>(column)][static_cast<std::size_t>(slot)].cost = kNever;
-    }
-  }
-  done_ = step(kNever, 0, 0, Op::None, 0);
-  planEnd_ = start;
-
-  if (onRow) relax(cursor.column, now, 0, cursor.column, now, Op::Arrive, cursor.column);
-  for (const int arrival : {first, first - 1, first - 2, 1}) {
-    if (arrival >= start) {
-      relax(arrival, now, abilities.moves.cost(cursor, row, arrival), arrival, now, Op::Arrive, arrival);
-    }
-  }
-  if (wrapIn) writeFrom(1, now, 0, true);
-  search(start);
-}
-
-// The runs, from the right: alike cells for a repeat, blanks and the last
-// changed blank for an erase, and the next changed cell.
-void RowPlan::findRuns(int start) {
-  constexpr auto kEnd = static_cast<std::size_t>(Screen::kColumns + 1);
-  nextChanged_[kEnd] = 0;
-  sameRun_[kEnd] = 0;
-  lastChangedBlank_[kEnd] = 0;
-  lastChangedAlike_[kEnd] = 0;
-  blankToEnd_[kEnd] = true;
-  for (int column = Screen::kColumns; column >= start; --column) {
-    const auto c = static_cast<std::size_t>(column);
-    const Cell& cell = screen_.at(row_, column);
-    const bool blank = cell.ch == U' ';
-    const char32_t ch = sendable(cell.ch);
-    writeBytes_[c] = static_cast<std::int8_t>(utf8Length(ch));
-    // Blanks are written in whatever colour is in force.
-    writeColor_[c] = static_cast<std::int8_t>(ch == U' ' || !abilities_.showColors ? kKeepColor : cell.color & 0x0F);
-    repeatable_[c] = ch < 0x80;
-    nextChanged_[c] = changed_[c] ? static_cast<std::uint8_t>(column) : nextChanged_[c + 1];
-    const bool alike = column < lastWritable_ && looksSame(cell, screen_.at(row_, column + 1), abilities_.showColors);
-    sameRun_[c] = column > lastWritable_ ? 0 : alike ? static_cast<std::uint8_t>(sameRun_[c + 1] + 1) : 1;
-    const std::uint8_t behind = changed_[c + 1] ? static_cast<std::uint8_t>(column + 1) : 0;
-    lastChangedAlike_[c] = !alike ? 0 : lastChangedAlike_[c + 1] != 0 ? lastChangedAlike_[c + 1] : behind;
-    blankToEnd_[c] = blank && blankToEnd_[c + 1];
-    const std::uint8_t further =
-        column < Screen::kColumns && screen_.at(row_, column + 1).ch == U' ' ? lastChangedBlank_[c + 1] : 0;
-    lastChangedBlank_[c] = !blank ? 0 : further != 0 ? further : changed_[c] ? static_cast<std::uint8_t>(column) : 0;
-  }
-}
-
-void RowPlan::addLive(int pen) {
-  auto& slot = slots_[static_cast<std::size_t>(pen)];
-  if (slot >= 0) return;
-  slot = static_cast<std::int8_t>(liveCount_);
-  live_[static_cast<std::size_t>(liveCount_++)] = static_cast<std::int8_t>(pen);
-}
-
-// Column by column, each pen in force there: write the cell, repeat it over
-// the run of alike cells, erase the blanks (to their last changed one), or,
-// where the cell already shows right, move on to the next changed cell.
-void RowPlan::search(int start) {
-  for (int column = start; column <= planEnd_; ++column) {
-    for (int i = 0; i < liveCount_; ++i) {
-      const int pen = live_[static_cast<std::size_t>(i)];
-      const Step& here = at(column, pen);
-      if (here.cost >= kNever) continue;
-      const int cost = here.cost;
-      const int next = column <= Screen::kColumns ? nextChanged_[static_cast<std::size_t>(column)] : 0;
-      if (next == 0) {
-        finish(cost, column, pen, Op::None, 0);
-        continue;
-      }
-      // A cell that shows right is moved over or written over (on a tie the move).
-      if (next > column) relax(next, pen, cost + skipCost(column, next), column, pen, Op::Skip, 0);
-      writeFrom(column, pen, cost, false);
-      if (next == column) eraseFrom(column, pen, cost);
-    }
-  }
-}
-
 RowPlan::Step RowPlan::step(int cost, int from, int fromPen, Op op, int arg) {
   return {cost, static_cast<std::int16_t>(from), static_cast<std::int8_t>(fromPen), op, static_cast<std::int16_t>(arg)};
 }
@@ -132,8 +32,9 @@ void RowPlan::finish(int cost, int from, int fromPen, Op op, int arg) {
   if (cost < done_.cost) done_ = step(cost, from, fromPen, op, arg);
 }
 
-// Writing the cell at `column`, alone or repeated over its run.
-inline void RowPlan::writeFrom(int column, int pen, int cost, bool wrapIn) {
+// Writing the cell at `column`, alone or repeated over its run. Weighed at
+// nearly every cell of every plan: inlined, a full frame costs a tenth less.
+[[gnu::always_inline]] inline void RowPlan::writeFrom(int column, int pen, int cost, bool wrapIn) {
   if (column > lastWritable_) return;
   const auto c = static_cast<std::size_t>(column);
   const int cellColor = writeColor_[c];
@@ -177,9 +78,120 @@ inline void RowPlan::eraseFrom(int column, int pen, int cost) {
   }
 }
 
-// From a known column of the row to a later one.
-int RowPlan::skipCost(int from, int to) const {
-  return std::min(abilities_.moves.jumpCost(row_, to), abilities_.moves.forwardCost(to - from));
+// From a known column of the row to a later one; the jump, the same from
+// every column, weighed once per row.
+int RowPlan::skipCost(int from, int to) {
+  int& jump = jumps_[static_cast<std::size_t>(to)];
+  if (jump < 0) jump = abilities_.moves.jumpCost(row_, to);
+  return std::min(jump, abilities_.moves.forwardCost(to - from));
+}
+
+// A plan may start at the first changed cell, a little before it (writing
+// over is cheaper than some moves), where the cursor stands, or behind the
+// last column of the row above, from where the next character wraps in.
+RowPlan::RowPlan(const TerminalAbilities& abilities, const Screen& screen, int row, const Changed& changed,
+                 int first, int last, int lastWritable, const Cursor& cursor, const Pen& pen)
+    : abilities_(abilities), screen_(screen), row_(row), changed_(changed), lastWritable_(lastWritable) {
+  const bool wrapIn = cursor.column == Cursor::kPendingWrap && cursor.row == row - 1 && abilities.autoMargins;
+  const bool onRow = cursor.row == row && cursor.column >= 1 && cursor.column <= first;
+  int start = std::max(1, first - 2);
+  if (wrapIn) start = 1;
+  if (onRow) start = std::min(start, cursor.column);
+  findRuns(start);
+
+  const ColorStrings& colors = abilities.colors;
+  const int now = colors.index(abilities.showColors ? pen : Pen{});
+  slots_.fill(-1);
+  liveCount_ = 0;
+  addLive(now);
+  for (int column = start; column <= last; ++column) {
+    const int color = writeColor_[static_cast<std::size_t>(column)];
+    if (color != kKeepColor) addLive(color);
+  }
+  const auto live = static_cast<std::size_t>(liveCount_);
+  for (auto column = static_cast<std::size_t>(start); column < kPlanColumns; ++column) {
+    for (std::size_t slot = 0; slot < live; ++slot) plan_[column][slot].cost = kNever;
+    jumps_[column] = -1;
+  }
+  done_ = step(kNever, 0, 0, Op::None, 0);
+  planEnd_ = start;
+
+  if (onRow) relax(cursor.column, now, 0, cursor.column, now, Op::Arrive, cursor.column);
+  for (const int arrival : {first, first - 1, first - 2, 1}) {
+    if (arrival >= start) {
+      relax(arrival, now, abilities.moves.cost(cursor, row, arrival), arrival, now, Op::Arrive, arrival);
+    }
+  }
+  search(start, now, wrapIn);
+}
+
+// The runs, from the right: alike cells for a repeat, blanks and the last
+// changed blank for an erase, and the next changed cell.
+void RowPlan::findRuns(int start) {
+  // Copies, which the stores into the byte arrays below cannot be taken to change.
+  const Screen& screen = screen_;
+  const Changed& changed = changed_;
+  const int row = row_;
+  const int lastWritable = lastWritable_;
+  const bool showColors = abilities_.showColors;
+  constexpr auto kEnd = static_cast<std::size_t>(Screen::kColumns + 1);
+  nextChanged_[kEnd] = 0;
+  sameRun_[kEnd] = 0;
+  lastChangedBlank_[kEnd] = 0;
+  lastChangedAlike_[kEnd] = 0;
+  blankToEnd_[kEnd] = true;
+  for (int column = Screen::kColumns; column >= start; --column) {
+    const auto c = static_cast<std::size_t>(column);
+    const Cell& cell = screen.at(row, column);
+    const bool blank = cell.ch == U' ';
+    const char32_t ch = sendable(cell.ch);
+    writeBytes_[c] = static_cast<std::int8_t>(utf8Length(ch));
+    // Blanks are written in whatever colour is in force.
+    writeColor_[c] = static_cast<std::int8_t>(ch == U' ' || !showColors ? kKeepColor : cell.color & 0x0F);
+    repeatable_[c] = ch < 0x80;
+    nextChanged_[c] = changed[c] ? static_cast<std::uint8_t>(column) : nextChanged_[c + 1];
+    const bool alike = column < lastWritable && looksSame(cell, screen.at(row, column + 1), showColors);
+    sameRun_[c] = column > lastWritable ? 0 : alike ? static_cast<std::uint8_t>(sameRun_[c + 1] + 1) : 1;
+    const std::uint8_t behind = changed[c + 1] ? static_cast<std::uint8_t>(column + 1) : 0;
+    lastChangedAlike_[c] = !alike ? 0 : lastChangedAlike_[c + 1] != 0 ? lastChangedAlike_[c + 1] : behind;
+    blankToEnd_[c] = blank && blankToEnd_[c + 1];
+    const std::uint8_t further =
+        column < Screen::kColumns && screen.at(row, column + 1).ch == U' ' ? lastChangedBlank_[c + 1] : 0;
+    lastChangedBlank_[c] = !blank ? 0 : further != 0 ? further : changed[c] ? static_cast<std::uint8_t>(column) : 0;
+  }
+}
+
+void RowPlan::addLive(int pen) {
+  auto& slot = slots_[static_cast<std::size_t>(pen)];
+  if (slot >= 0) return;
+  slot = static_cast<std::int8_t>(liveCount_);
+  live_[static_cast<std::size_t>(liveCount_++)] = static_cast<std::int8_t>(pen);
+}
+
+// Column by column, each pen in force there: write the cell, repeat it over
+// the run of alike cells, erase the blanks (to their last changed one), or,
+// where the cell already shows right, move on to the next changed cell.
+// Behind the last column of the row above, the first cell is written as it
+// wraps in, with the pen `now`.
+void RowPlan::search(int start, int now, bool wrapIn) {
+  if (wrapIn) writeFrom(1, now, 0, true);
+  for (int column = start; column <= planEnd_; ++column) {
+    for (int i = 0; i < liveCount_; ++i) {
+      const int pen = live_[static_cast<std::size_t>(i)];
+      const Step& here = at(column, pen);
+      if (here.cost >= kNever) continue;
+      const int cost = here.cost;
+      const int next = column <= Screen::kColumns ? nextChanged_[static_cast<std::size_t>(column)] : 0;
+      if (next == 0) {
+        finish(cost, column, pen, Op::None, 0);
+        continue;
+      }
+      // A cell that shows right is moved over or written over (on a tie the move).
+      if (next > column) relax(next, pen, cost + skipCost(column, next), column, pen, Op::Skip, 0);
+      writeFrom(column, pen, cost, false);
+      if (next == column) eraseFrom(column, pen, cost);
+    }
+  }
 }
 
 // The plan, from its end back to its start, then sent in order.
@@ -214,7 +226,11 @@ void RowPlan::send(std::string& out, Cursor& cursor, Pen& pen, int columns) cons
         const Cell& cell = screen_.at(row_, s.from);
         const char32_t ch = sendable(cell.ch);
         if (ch != U' ' && abilities_.showColors) abilities_.colors.append(out, pen, cell.color & 0x0F);
-        appendUtf8(out, ch);
+        if (ch < 0x80) {
+          out += static_cast<char>(ch);
+        } else {
+          appendUtf8(out, ch);
+        }
         const int cells = s.op == Op::Write || s.op == Op::WrapIn ? 1 : s.arg;
         if (cells > 1) abilities_.repeat.append(out, cells);
         wroteCells(cursor, s.from + cells - 1, columns);

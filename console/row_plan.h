@@ -49,12 +49,12 @@ class RowPlan {
 
   void findRuns(int start);
   void addLive(int pen);
-  void search(int start);
+  void search(int start, int now, bool wrapIn);
   void writeFrom(int column, int pen, int cost, bool wrapIn);
   void eraseFrom(int column, int pen, int cost);
   void relax(int column, int pen, int cost, int from, int fromPen, Op op, int arg);
   void finish(int cost, int from, int fromPen, Op op, int arg);
-  int skipCost(int from, int to) const;
+  int skipCost(int from, int to);
   void wroteCells(Cursor& cursor, int column, int columns) const;
   static Step step(int cost, int from, int fromPen, Op op, int arg);
   std::size_t slot(int pen) const { return static_cast<std::size_t>(slots_[static_cast<std::size_t>(pen)]); }
@@ -87,6 +87,7 @@ class RowPlan {
   int liveCount_ = 0;
 
   std::array<std::array<Step, ColorStrings::kPens>, kPlanColumns> plan_;
+  std::array<int, kPlanColumns> jumps_;  // the jump to each column from anywhere on the row, -1 until weighed
   Step done_;
   int planEnd_ = 0;  // the furthest column a step of the plan reached
 };
