@@ -1,105 +1,92 @@
-// Reading and replacing the accounts file.
+// Accounts in the accounts table.
 #include "accounts.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <unistd.h>
-
-#include "console/system_calls.h"
 #include "password.h"
 #include "player_name.h"
 
 namespace serve {
 namespace {
 
-[[noreturn]] void failWith(const std::filesystem::path& file, const std::string& what) {
-  throw AccountsError(file.string() + ": " + what);
-}
-
-std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
-void flushFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+Account accountOf(const Query& row) {
+  Account account{row.text(0), row.text(1), row.integer(2) != 0, row.integer(3), std::nullopt};
+  if (!row.isNull(4)) account.created = row.integer(4);
+  return account;
 }
 
 }  // namespace
 
-Accounts::Accounts(std::filesystem::path file) : file_(std::move(file)) {
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
-    if (!std::filesystem::exists(file_)) return;
-    failWith(file_, "cannot be read");
-  }
-  if (std::filesystem::file_size(file_) > kMaxFileSize) failWith(file_, "too large");
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    const std::string where = "line " + std::to_string(number);
-    if (number == 1) {
-      if (line != kFormatLine) failWith(file_, where + ": not an accounts file");
-      continue;
+Accounts::Accounts(Database& db) : db_(db) {}
+
+std::optional<Account> Accounts::find(std::string_view key) {
+  return db_.read([&]() -> std::optional<Account> {
+    Query row = db_.query("SELECT name, hash, locked, generation, created FROM accounts WHERE name_key = ?1");
+    row.with(key);
+    if (!row.next()) return std::nullopt;
+    return accountOf(row);
+  });
+}
+
+std::size_t Accounts::size() {
+  return db_.read([&] {
+    Query count = db_.query("SELECT count(*) FROM accounts");
+    return count.next() ? static_cast<std::size_t>(count.integer(0)) : 0;
+  });
+}
+
+std::vector<Account> Accounts::all() {
+  return db_.read([&] {
+    std::vector<Account> accounts;
+    Query rows = db_.query("SELECT name, hash, locked, generation, created FROM accounts ORDER BY name_key");
+    while (rows.next()) accounts.push_back(accountOf(rows));
+    return accounts;
+  });
+}
+
+bool Accounts::add(const Account& account) {
+  return db_.write([&] {
+    db_.query("INSERT INTO accounts (name_key, name, hash, locked, created) VALUES (?1, ?2, ?3, ?4, ?5) "
+              "ON CONFLICT (name_key) DO NOTHING")
+        .with(nameKey(account.name), account.name, account.hash, account.locked ? 1 : 0, account.created)
+        .run();
+    return db_.changes() == 1;
+  });
+}
+
+bool Accounts::remove(std::string_view key) {
+  return db_.write([&] {
+    db_.query("DELETE FROM accounts WHERE name_key = ?1").with(key).run();
+    return db_.changes() == 1;
+  });
+}
+
+bool Accounts::setPassword(std::string_view key, const std::string& hash) {
+  return db_.write([&] {
+    db_.query("UPDATE accounts SET hash = ?2, generation = generation + 1 WHERE name_key = ?1").with(key, hash).run();
+    return db_.changes() == 1;
+  });
+}
+
+bool Accounts::setLocked(std::string_view key, bool locked) {
+  return db_.write([&] {
+    db_.query("UPDATE accounts SET locked = ?2, generation = generation + ?2 WHERE name_key = ?1")
+        .with(key, locked ? 1 : 0)
+        .run();
+    return db_.changes() == 1;
+  });
+}
+
+void Accounts::verify() {
+  db_.read([&] {
+    Query rows = db_.query("SELECT name_key, name, hash FROM accounts");
+    while (rows.next()) {
+      const std::string key = rows.text(0);
+      const std::string name = rows.text(1);
+      const std::optional<PlayerName> checked = checkStoredName(name);
+      if (!checked) throw AccountsError("an account's name could not name a game folder");
+      if (checked->key != key) throw AccountsError("the account " + name + " is filed under another name");
+      if (!password::isHash(rows.text(2))) throw AccountsError("the account " + name + " has no Argon2id hash");
     }
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) failWith(file_, where + ": no tab between the name and the hash");
-    const std::string name = line.substr(0, tab);
-    // Only what keeps the folders safe: a name taken under the launcher's
-    // older rules stays a player's name when they grow tighter.
-    const std::optional<PlayerName> checked = checkStoredName(name);
-    if (!checked) failWith(file_, where + ": not a player's name");
-    Account account{name, line.substr(tab + 1)};
-    if (!password::isHash(account.hash)) failWith(file_, where + ": not an Argon2id hash");
-    if (!accounts_.emplace(checked->key, std::move(account)).second) {
-      failWith(file_, where + ": a second account for the same name");
-    }
-  }
-  if (number == 0) failWith(file_, "empty");
-}
-
-const Account* Accounts::find(std::string_view key) const {
-  const auto found = accounts_.find(key);
-  return found == accounts_.end() ? nullptr : &found->second;
-}
-
-void Accounts::add(const Account& account) {
-  const std::string key = nameKey(account.name);
-  auto [where, added] = accounts_.emplace(key, account);
-  if (!added) throw AccountsError("the name is taken");
-  try {
-    write();
-  } catch (...) {
-    accounts_.erase(where);
-    throw;
-  }
-}
-
-void Accounts::write() const {
-  std::string content(kFormatLine);
-  content += '\n';
-  for (const auto& [key, account] : accounts_) content += account.name + '\t' + account.hash + '\n';
-
-  std::string temporary = (file_.parent_path() / (file_.filename().string() + ".XXXXXX")).string();
-  // mkstemp makes the file readable and writable by its owner only.
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) failWith(file_, systemError("cannot create a temporary file"));
-  std::string why;
-  if (!console::writeAll(fd, content)) {
-    why = systemError("cannot write");
-  } else if (::fsync(fd) != 0) {
-    why = systemError("cannot flush");
-  }
-  if (::close(fd) != 0 && why.empty()) why = systemError("cannot close");
-  if (why.empty() && ::rename(temporary.c_str(), file_.c_str()) != 0) why = systemError("cannot replace");
-  if (!why.empty()) {
-    ::unlink(temporary.c_str());
-    failWith(file_, why);
-  }
-  flushFolder(file_.parent_path());
+  });
 }
 
 }  // namespace serve

@@ -1,4 +1,4 @@
-// Making the data folder and taking its lock.
+// Making the data folder, taking its lock and opening its database.
 #include "data_folder.h"
 
 #include <cerrno>
@@ -8,6 +8,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "accounts.h"
+#include "accounts_file.h"
+#include "host_schema.h"
+#include "log.h"
 
 namespace serve {
 namespace {
@@ -35,6 +40,16 @@ void prepareDataFolder(const std::filesystem::path& data) {
     ::close(fd);
     throw std::runtime_error("another host is using " + data.string());
   }
+}
+
+std::unique_ptr<Database> openDatabase(const std::filesystem::path& data) {
+  auto db = std::make_unique<Database>(data / kDatabaseFile, hostSchema());
+  if (const std::size_t moved = moveAccountsFile(*db, data); moved > 0) {
+    logLine("moved " + std::to_string(moved) + " accounts from the accounts file into the database; the file is kept as " +
+            std::string(kAccountsBackup));
+  }
+  Accounts(*db).verify();
+  return db;
 }
 
 std::filesystem::path playerFolder(const std::filesystem::path& data, std::string_view folderName) {

@@ -9,9 +9,9 @@
 #include "game.h"
 #include "http_connection.h"
 #include "log.h"
+#include "new_account.h"
 #include "play_connection.h"
 #include "player_name.h"
-#include "sign_in_limits.h"
 #include "visitor_address.h"
 
 namespace serve {
@@ -23,9 +23,7 @@ using protocol::Notice;
 namespace {
 
 // An address may make 10 accounts an hour.
-constexpr int kSignUpsPerAddress = 10;
-constexpr std::chrono::seconds kSignUpsWindow{60 * 60};
-constexpr std::size_t kMaxTrackedKeys = 50000;
+constexpr Allowance kSignUpsPerAddress{10, std::chrono::seconds(60 * 60), 50000};
 constexpr std::size_t kMaxSessions = 100000;
 constexpr std::chrono::milliseconds kLastWordsTime{300};
 
@@ -36,6 +34,17 @@ const std::string* field(const Form& form, std::string_view name) {
 
 Reply refused(int status, std::string text) { return {status, std::move(text), {}}; }
 
+// A request's step whose database or disk may fail: the failure becomes a
+// 500 answer and a line in the log, never an end of the host.
+void answerSafely(const Replier& reply, std::string_view what, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    logLine(std::string(what) + " failed: " + error.what());
+    reply(refused(500, "The host could not do that just now; its log tells why."));
+  }
+}
+
 std::string endingOf(int status) {
   if (WIFSIGNALED(status)) return "stopped by signal " + std::to_string(WTERMSIG(status));
   return "exit status " + std::to_string(WEXITSTATUS(status));
@@ -43,14 +52,17 @@ std::string endingOf(int status) {
 
 }  // namespace
 
-Host::Host(asio::io_context& io, HostSettings settings)
+Host::Host(asio::io_context& io, HostSettings settings, Database& db)
     : io_(io),
       settings_(std::move(settings)),
-      accounts_(settings_.dataFolder / kAccountsFile),
-      sessions_(steadyClock(), kSessionLifetime, kMaxSessions),
-      perAddress_(steadyClock(), kTriesPerAddress, kTriesWindow, kMaxTrackedKeys),
-      perName_(steadyClock(), kTriesPerName, kTriesWindow, kMaxTrackedKeys),
-      signUpsPerAddress_(steadyClock(), kSignUpsPerAddress, kSignUpsWindow, kMaxTrackedKeys),
+      db_(db),
+      clock_(systemClock()),
+      accounts_(db),
+      sessions_(db, clock_, kSessionLifetime, kMaxSessions),
+      devices_(db, clock_, kDeviceCookieLifetime, kTriesPerDevice),
+      signInLimits_(db, clock_),
+      signUpsPerAddress_(db, clock_, "sign-up address", kSignUpsPerAddress),
+      accountsWatch_(io),
       acceptor_(io),
       stopSignals_(io, SIGTERM, SIGINT),
       childSignals_(io, SIGCHLD),
@@ -80,6 +92,8 @@ unsigned short Host::start() {
     if (!error) stop();
   });
   watchChildren();
+  db_.changedElsewhere();
+  watchAccounts();
   accept();
   logLine("listening on " + settings_.address + " port " + std::to_string(origin_.port) + ", at most " +
           std::to_string(settings_.maxGames) + " games, " + std::to_string(accounts_.size()) + " accounts");
@@ -146,6 +160,7 @@ void Host::stop() {
   boost::system::error_code ignored;
   acceptor_.close(ignored);
   acceptRetry_.cancel();
+  accountsWatch_.cancel();
   std::vector<std::string> keys;
   for (const auto& [key, seat] : seats_) keys.push_back(key);
   for (const std::string& key : keys) {
@@ -195,76 +210,133 @@ void Host::signUp(const Form& form, const std::string& address, Replier reply) {
   if (!acceptablePassword(*secret)) {
     return reply(refused(400, "The password needs 8 to 128 characters, none of them control characters."));
   }
-  // Only what would make an account (or tell whether a name is taken) counts.
-  if (!signUpsPerAddress_.take(address)) {
-    return reply(refused(429, "Too many new accounts from your address; try again later."));
-  }
-  if (accounts_.find(checked->key) != nullptr ||
-      std::filesystem::exists(settings_.dataFolder / kPlayersFolder / checked->display)) {
-    return reply(refused(409, "That name is taken."));
-  }
-  if (pendingHashes_ >= kMaxPendingHashes) return reply(refused(503, "The host is busy; try again in a moment."));
-  offload([this, player = *checked, secret = *secret, address, reply = std::move(reply)]() -> std::function<void()> {
-    std::string hash;
-    try {
-      hash = password::hash(secret, settings_.hashCost);
-    } catch (const std::exception&) {
+  answerSafely(reply, "a sign-up", [&] {
+    // Only what would make an account (or tell whether a name is taken) counts.
+    if (!signUpsPerAddress_.take(address)) {
+      return reply(refused(429, "Too many new accounts from your address; try again later."));
     }
-    return [this, player, hash, address, reply] {
-      if (hash.empty()) return reply(refused(503, "The host is busy; try again in a moment."));
-      if (accounts_.find(player.key) != nullptr) return reply(refused(409, "That name is taken."));
+    if (accounts_.find(checked->key)) return reply(refused(409, "That name is taken."));
+    if (pendingHashes_ >= kMaxPendingHashes) return reply(refused(503, "The host is busy; try again in a moment."));
+    offload([this, player = *checked, secret = *secret, address, reply]() -> std::function<void()> {
+      std::string hash;
       try {
-        playerFolder(settings_.dataFolder, player.display);
-        accounts_.add({player.display, hash});
-      } catch (const std::exception& error) {
-        logLine(std::string("sign-up failed: ") + error.what());
-        return reply(refused(500, "The account could not be saved; the host's log tells why."));
+        hash = password::hash(secret, settings_.hashCost);
+      } catch (const std::exception&) {
       }
-      logLine("new account " + player.display + " from " + address);
-      const std::optional<std::string> token = sessions_.open(player.key);
-      if (!token) return reply(refused(503, "The host is busy; sign in in a moment."));
-      reply({200, player.display, sessionCookie(kCookieName, *token, kSessionLifetime.count(), settings_.secureCookie)});
-    };
+      return [this, player, hash, address, reply] {
+        if (hash.empty()) return reply(refused(503, "The host is busy; try again in a moment."));
+        NewAccount made = NewAccount::Taken;
+        try {
+          made = makeAccount(db_, settings_.dataFolder, player, hash, clock_());
+        } catch (const std::exception& error) {
+          logLine(std::string("sign-up failed: ") + error.what());
+          return reply(refused(500, "The account could not be saved; the host's log tells why."));
+        }
+        if (made == NewAccount::Taken) return reply(refused(409, "That name is taken."));
+        logLine("new account " + player.display + " from " + address);
+        answerSafely(reply, "a session for a new account", [&] { reply(signedIn(player.key, player.display, {})); });
+      };
+    });
   });
 }
 
-void Host::signIn(const Form& form, const std::string& address, Replier reply) {
+Reply Host::signedIn(const std::string& key, const std::string& name, std::string_view oldDeviceCookie) {
+  const std::string session = sessions_.open(key);
+  const std::string device = devices_.issue(key, oldDeviceCookie);
+  return {200, name,
+          {sessionCookie(kCookieName, session, kSessionLifetime.count(), settings_.secureCookie),
+           deviceCookie(kDeviceCookieName, device, kDeviceCookieLifetime.count(), settings_.secureCookie)}};
+}
+
+// A browser with a device cookie of the name is counted against its cookie
+// alone; any other against the address and the name. Each attempt is
+// counted before its hash is worked out, so that attempts in flight count
+// too, and given back when the password was right.
+void Host::signIn(const Form& form, const std::string& address, std::string_view deviceCookie, Replier reply) {
   const std::string* name = field(form, "name");
   const std::string* secret = field(form, "password");
   if (name == nullptr || secret == nullptr) return reply(refused(400, "A name and a password, please."));
-  const std::optional<PlayerName> checked = checkSignInName(*name);
-  const std::string key = checked ? checked->key : std::string();
-  if (!perAddress_.take(address) || (checked && !perName_.take(key))) {
-    logLine("sign-in refused for too many attempts from " + address);
-    return reply(refused(429, "Too many sign-in attempts; try again in a few minutes."));
-  }
-  if (!checked || secret->size() > kMaxPasswordLength) return reply(refused(401, "Wrong name or password."));
   if (pendingHashes_ >= kMaxPendingHashes) return reply(refused(503, "The host is busy; try again in a moment."));
-  const Account* account = accounts_.find(key);
-  // An unknown name is checked against the decoy, so it takes as long as a known one.
-  const std::string hash = account != nullptr ? account->hash : password::decoyHash(settings_.hashCost);
-  offload([this, key, hash, secret = *secret, address, reply = std::move(reply)]() -> std::function<void()> {
-    const bool right = password::matches(hash, secret);
-    return [this, key, right, address, reply] {
-      const Account* found = accounts_.find(key);
-      if (!right || found == nullptr) {
-        logLine("sign-in failed from " + address);
-        return reply(refused(401, "Wrong name or password."));
-      }
-      perName_.clear(key);
-      const std::optional<std::string> token = sessions_.open(key);
-      if (!token) return reply(refused(503, "The host is busy; try again in a moment."));
-      logLine("sign-in " + found->name + " from " + address);
-      reply({200, found->name, sessionCookie(kCookieName, *token, kSessionLifetime.count(), settings_.secureCookie)});
-    };
+  const std::optional<PlayerName> checked = checkSignInName(*name);
+  const std::optional<std::string> key = checked ? std::optional(checked->key) : std::nullopt;
+  answerSafely(reply, "a sign-in", [&] {
+    const bool trusted = key && devices_.take(deviceCookie, *key);
+    if (!trusted && !signInLimits_.take(address, key)) {
+      logLine("sign-in refused for too many attempts from " + address);
+      return reply(refused(429, "Too many sign-in attempts; try again in a few minutes."));
+    }
+    if (!key || secret->size() > kMaxPasswordLength) return reply(refused(401, "Wrong name or password."));
+    const std::optional<Account> account = accounts_.find(*key);
+    // An unknown name is checked against the decoy, so it takes as long as a known one.
+    const std::string hash = account ? account->hash : password::decoyHash(settings_.hashCost);
+    offload([this, key = *key, hash, secret = *secret, address, trusted, device = std::string(deviceCookie),
+             reply]() -> std::function<void()> {
+      const bool right = password::matches(hash, secret);
+      return [this, key, right, address, trusted, device, reply] {
+        answerSafely(reply, "a sign-in", [&] {
+          const std::optional<Account> found = accounts_.find(key);
+          if (!right || !found) {
+            logLine("sign-in failed from " + address);
+            return reply(refused(401, "Wrong name or password."));
+          }
+          if (!trusted) signInLimits_.succeeded(address, key);
+          if (found->locked) {
+            logLine("sign-in of the locked account " + found->name + " refused from " + address);
+            return reply(refused(403, "This account is locked; ask the host's keeper."));
+          }
+          Reply answer = signedIn(key, found->name, device);
+          logLine("sign-in " + found->name + " from " + address + (trusted ? " (a known browser)" : ""));
+          reply(std::move(answer));
+        });
+      };
+    });
   });
 }
 
 void Host::signOut(std::string_view token) { sessions_.close(token); }
 
-const Account* Host::accountOf(std::string_view token) const {
+std::optional<Account> Host::accountOf(std::string_view token) {
   const std::optional<std::string> key = sessions_.check(token);
-  return key ? accounts_.find(*key) : nullptr;
+  return key ? accounts_.find(*key) : std::nullopt;
+}
+
+// --- The keeper's changes ---
+
+void Host::watchAccounts() {
+  accountsWatch_.expires_after(kAccountsWatchInterval);
+  accountsWatch_.async_wait([this](boost::system::error_code error) {
+    if (error || stopping_) return;
+    endGamesOfClosedAccounts();
+    watchAccounts();
+  });
+}
+
+// Only when another process has written to the database (the keeper's
+// commands, an ssh sign-in) are the seated players' accounts read again.
+void Host::endGamesOfClosedAccounts() {
+  std::vector<std::string> closed;
+  try {
+    if (!db_.changedElsewhere()) return;
+    for (const auto& [key, seat] : seats_) {
+      const std::optional<Account> account = accounts_.find(key);
+      const auto started = seatedGenerations_.find(key);
+      if (!account || account->locked || (started != seatedGenerations_.end() && started->second != account->generation)) {
+        closed.push_back(key);
+      }
+    }
+  } catch (const std::exception& error) {
+    logLine(std::string("the accounts could not be read again: ") + error.what());
+    return;
+  }
+  std::erase_if(seatedGenerations_, [this](const auto& entry) { return !seats_.contains(entry.first); });
+  for (const std::string& key : closed) {
+    const auto found = seats_.find(key);
+    if (found == seats_.end()) continue;
+    logLine("the keeper closed the account of " + key + ": its game is hung up");
+    const std::shared_ptr<Game> game = found->second.game;
+    if (const auto owner = found->second.owner) owner->finish(Notice::Closed);
+    if (game) game->hangUp();
+  }
 }
 
 // --- Seats ---
@@ -313,10 +385,16 @@ std::filesystem::path Host::folderOf(const Account& account) const {
 }
 
 void Host::startGameFor(const std::shared_ptr<PlayConnection>& connection, Seat& seat) {
-  const Account* account = accounts_.find(connection->playerKey());
+  std::optional<Account> account;
   StartedGame started;
   try {
-    if (account == nullptr) throw std::runtime_error("no such account");
+    account = accounts_.find(connection->playerKey());
+    if (!account || account->locked) {
+      logLine("no game for " + connection->playerKey() + ": the account is gone or locked");
+      seat.game.reset();
+      connection->finish(Notice::Closed);
+      return;
+    }
     const auto [columns, rows] = connection->size();
     started = startGame({settings_.launcher, folderOf(*account), columns, rows});
   } catch (const std::exception& error) {
@@ -328,6 +406,7 @@ void Host::startGameFor(const std::shared_ptr<PlayConnection>& connection, Seat&
   seat.game = std::make_shared<Game>(io_, started, settings_.hangUpGrace);
   seat.game->attach(connection);
   connection->attach(seat.game);
+  seatedGenerations_[connection->playerKey()] = account->generation;
   logLine("game started for " + account->name);
 }
 
@@ -338,8 +417,13 @@ void Host::gameEnded(const std::string& key, Game& game, int status) {
   Seat& seat = found->second;
   const std::shared_ptr<PlayConnection> owner = seat.owner;
   seat.game.reset();
-  const Account* account = accounts_.find(key);
-  logLine("game ended for " + (account != nullptr ? account->name : key) + " (" + endingOf(status) +
+  std::optional<Account> account;
+  try {
+    account = accounts_.find(key);
+  } catch (const std::exception&) {
+    // The log names the player by their key then.
+  }
+  logLine("game ended for " + (account ? account->name : key) + " (" + endingOf(status) +
           (hungUp ? ", hung up)" : ")"));
   if (owner && hungUp && !stopping_) return startGameFor(owner, seat);  // a take-over's turn
   if (owner) owner->finish(protocol::endingNotice(status));

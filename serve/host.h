@@ -24,14 +24,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "accounts.h"
 #include "connection_limits.h"
+#include "database.h"
+#include "device_cookies.h"
 #include "origin_check.h"
 #include "password.h"
 #include "protocol.h"
 #include "rate_limit.h"
 #include "sessions.h"
+#include "sign_in_limits.h"
 #include "web_forms.h"
 
 namespace serve {
@@ -40,7 +44,7 @@ class Game;
 class PlayConnection;
 
 struct HostSettings {
-  std::filesystem::path dataFolder;  // holds the accounts file and players/
+  std::filesystem::path dataFolder;  // holds the database and players/
   std::filesystem::path launcher;    // zuvav
   std::string address = "127.0.0.1";
   unsigned short port = 8080;  // 0: any free port
@@ -66,19 +70,24 @@ inline constexpr std::size_t kMaxConnectionsPerVisitor = 64;
 inline constexpr std::size_t kMaxWaitingPerVisitor = 16;
 inline constexpr std::chrono::seconds kSessionLifetime{12 * 60 * 60};
 inline constexpr std::string_view kCookieName = "vk_session";
+inline constexpr std::chrono::seconds kDeviceCookieLifetime{365 * 24 * 60 * 60};
+inline constexpr std::string_view kDeviceCookieName = "vk_device";
+// How often the host looks whether the keeper has changed an account.
+inline constexpr std::chrono::milliseconds kAccountsWatchInterval{500};
 
 // What a form request answers: an HTTP status, a sentence for the page, and
-// a Set-Cookie value when there is one.
+// the Set-Cookie values there are.
 struct Reply {
   int status = 200;
   std::string text;
-  std::string setCookie;
+  std::vector<std::string> cookies;
 };
 using Replier = std::function<void(Reply)>;
 
 class Host {
  public:
-  Host(boost::asio::io_context& io, HostSettings settings);
+  // The database is the data folder's, opened and checked (openDatabase).
+  Host(boost::asio::io_context& io, HostSettings settings, Database& db);
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -94,11 +103,15 @@ class Host {
   OriginPolicy originPolicy() const { return origin_; }
   bool stopping() const { return stopping_; }
 
+  // Each answers through `reply`, once; an error of the database or the
+  // disk is answered with 500 and logged, never thrown.
   void signUp(const Form& form, const std::string& address, Replier reply);
-  void signIn(const Form& form, const std::string& address, Replier reply);
+  // `deviceCookie` is the browser's device cookie, or empty.
+  void signIn(const Form& form, const std::string& address, std::string_view deviceCookie, Replier reply);
+  // These two throw DatabaseError when the database cannot be read.
   void signOut(std::string_view token);
-  // The account of a session's token, or nothing.
-  const Account* accountOf(std::string_view token) const;
+  // The account of a session's token, or nothing (also for a locked one).
+  std::optional<Account> accountOf(std::string_view token);
 
   // A player's WebSocket is open: seat it.
   void join(const std::shared_ptr<PlayConnection>& connection);
@@ -123,17 +136,27 @@ class Host {
   void gameEnded(const std::string& key, Game& game, int status);
   void stopWhenEmpty();
   std::filesystem::path folderOf(const Account& account) const;
+  // The keeper's changes: a removed or locked player's game, or one whose
+  // password was reset, is hung up.
+  void watchAccounts();
+  void endGamesOfClosedAccounts();
+  Reply signedIn(const std::string& key, const std::string& name, std::string_view oldDeviceCookie);
   // Runs the hash work on the pool and the answer back on the host's thread.
   void offload(std::function<std::function<void()>()> work);
 
   boost::asio::io_context& io_;
   HostSettings settings_;
   OriginPolicy origin_;
+  Database& db_;
+  WallClock clock_;
   Accounts accounts_;
   Sessions sessions_;
-  RateLimit perAddress_;
-  RateLimit perName_;
+  DeviceCookies devices_;
+  SignInLimits signInLimits_;
   RateLimit signUpsPerAddress_;
+  boost::asio::steady_timer accountsWatch_;
+  // The account's generation each seated game started with.
+  std::map<std::string, std::int64_t, std::less<>> seatedGenerations_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::signal_set stopSignals_;
   boost::asio::signal_set childSignals_;

@@ -112,8 +112,15 @@ void HttpConnection::received(beast::error_code error) {
   Request request = parser_->release();
   version_ = request.version();
   keepAlive_ = request.keep_alive() && ++requests_ < kMaxRequestsPerConnection;
-  if (beast::websocket::is_upgrade(request)) return openGame(std::move(request));
-  answer(request);
+  // A database or disk that fails while a request is answered fails that
+  // request alone; the host goes on.
+  try {
+    if (beast::websocket::is_upgrade(request)) return openGame(std::move(request));
+    answer(request);
+  } catch (const std::exception& failure) {
+    logLine(std::string("a request failed: ") + failure.what());
+    send(reply(500, "The host could not answer just now; its log tells why."), true);
+  }
 }
 
 std::string_view HttpConnection::sessionToken(const Request& request) const {
@@ -129,8 +136,8 @@ void HttpConnection::answer(const Request& request) {
   const bool head = request.method() == http::verb::head;
   if (request.method() == http::verb::get || head) {
     if (target == "/api/session") {
-      const Account* account = host_.accountOf(sessionToken(request));
-      return send(account != nullptr ? reply(200, account->name) : reply(401, "Not signed in."));
+      const std::optional<Account> account = host_.accountOf(sessionToken(request));
+      return send(account ? reply(200, account->name) : reply(401, "Not signed in."));
     }
     const WebAsset* asset = findWebAsset(target);
     if (asset == nullptr) return send(reply(404, "Not found."));
@@ -161,11 +168,13 @@ void HttpConnection::answerForm(const Request& request) {
   if (!form) return send(reply(400, "A malformed form."));
   Replier replier = [self = shared_from_this()](Reply answer) {
     Response response = self->reply(answer.status, answer.text);
-    if (!answer.setCookie.empty()) response.set(http::field::set_cookie, answer.setCookie);
+    for (const std::string& cookie : answer.cookies) response.insert(http::field::set_cookie, cookie);
     self->send(std::move(response));
   };
   if (target == "/api/signup") return host_.signUp(*form, address_, std::move(replier));
-  host_.signIn(*form, address_, std::move(replier));
+  const std::string_view device =
+      cookieValue(text(request[http::field::cookie]), kDeviceCookieName).value_or(std::string_view{});
+  host_.signIn(*form, address_, device, std::move(replier));
 }
 
 void HttpConnection::openGame(Request request) {
@@ -175,8 +184,8 @@ void HttpConnection::openGame(Request request) {
     logLine("a game refused to a foreign page from " + address_);
     return send(reply(403, "Only the host's own page may open a game."), true);
   }
-  const Account* account = host_.accountOf(sessionToken(request));
-  if (account == nullptr) return send(reply(401, "Not signed in."), true);
+  const std::optional<Account> account = host_.accountOf(sessionToken(request));
+  if (!account) return send(reply(401, "Not signed in."), true);
   if (!place_.enterGame()) return;  // given way to a newer connection meanwhile: closed already
   inGame_ = true;
   stream_.expires_never();

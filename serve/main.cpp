@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
 
-#include "accounts.h"
+#include "account_admin.h"
 #include "data_folder.h"
 #include "host.h"
 #include "password.h"
@@ -56,11 +57,17 @@ int main(int argc, char** argv) {
   if (options.mode == serve::ServeOptions::Mode::Ssh) {
     return serve::runSshLogin(options.host.dataFolder, options.host.launcher, options.host.hashCost);
   }
+  if (options.mode == serve::ServeOptions::Mode::Accounts) {
+    return serve::runAccountsCommand(options.host.dataFolder, options.accountsCommand, options.host.hashCost, stdout,
+                                     stderr);
+  }
   try {
     serve::prepareDataFolder(options.host.dataFolder);
     raiseDescriptorLimit();
+    // A damaged database (or accounts file to move) stops the host here.
+    const std::unique_ptr<serve::Database> db = serve::openDatabase(options.host.dataFolder);
     boost::asio::io_context io;
-    serve::Host host(io, options.host);
+    serve::Host host(io, options.host, *db);
     const unsigned short port = host.start();
     // The first line on the standard output, for whoever started the host.
     std::printf("listening on %s port %u\n", options.host.address.c_str(), static_cast<unsigned>(port));

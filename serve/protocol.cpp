@@ -34,7 +34,7 @@ struct NoticeWords {
   std::string_view word;
   std::string_view sentence;
 };
-constexpr std::array<NoticeWords, 8> kNotices = {{
+constexpr std::array<NoticeWords, 9> kNotices = {{
     {Notice::Waiting, "waiting", "Your game in another window is being saved; it continues here in a moment."},
     {Notice::Full, "full", "The host is full: every seat is taken. Try again in a while."},
     {Notice::Idle, "idle", "No key for too long: your game was put away. Your character waits for you."},
@@ -44,6 +44,7 @@ constexpr std::array<NoticeWords, 8> kNotices = {{
      "Your game is open elsewhere (over ssh, say). End it there, then sign in here again."},
     {Notice::Stopping, "stopping", "The host is shutting down; your character was put away."},
     {Notice::Failed, "failed", "Your game could not be started; the host's log tells why."},
+    {Notice::Closed, "closed", "The host's keeper has signed you out; your character was put away."},
 }};
 
 }  // namespace

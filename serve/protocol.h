@@ -40,6 +40,7 @@ enum class Notice {
   Elsewhere,  // the game is open elsewhere (over ssh, say): the launcher refused
   Stopping,   // the host is shutting down
   Failed,     // the game could not be started
+  Closed,     // the keeper removed or locked the account, or reset its password
 };
 std::string noticeText(Notice notice);
 

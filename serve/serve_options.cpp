@@ -83,6 +83,9 @@ ServeOptions parseServeOptions(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments[0] == "ssh") {
     out.mode = ServeOptions::Mode::Ssh;
     i = 1;
+  } else if (!arguments.empty() && arguments[0] == "accounts") {
+    out.mode = ServeOptions::Mode::Accounts;
+    i = 1;
   }
   for (; i < arguments.size() && out.error.empty(); ++i) {
     const std::string& argument = arguments[i];
@@ -93,6 +96,14 @@ ServeOptions parseServeOptions(const std::vector<std::string>& arguments) {
     if (argument == "--secure-cookie") {
       out.host.secureCookie = true;
       continue;
+    }
+    if (out.mode == ServeOptions::Mode::Accounts && !argument.starts_with("-")) {
+      out.accountsCommand.push_back(argument);
+      continue;
+    }
+    if (out.mode == ServeOptions::Mode::Accounts && argument != "--data" && !argument.starts_with("--data=")) {
+      out.error = "the accounts command takes --data only, not " + argument;
+      break;
     }
     bool taken = false;
     for (const ValueOption& option : valueOptions()) {
@@ -110,15 +121,21 @@ ServeOptions parseServeOptions(const std::vector<std::string>& arguments) {
 std::string serveHelpText() {
   return R"(Usage: zuvav-serve --data DIR [options]
        zuvav-serve ssh --data DIR [--zuvav PATH]
+       zuvav-serve accounts --data DIR list | remove NAME | password NAME
+                                       | lock NAME | unlock NAME
 
 Hosts Vornal Keeper for many players: each signs up in a browser with a
 name and a password and plays their own game, kept in DIR/players/NAME.
 The second form is an ssh server's ForceCommand: it asks for the name and
 password on the terminal, then runs the player's game there.
+The third is for the host's keeper, also while the host runs: it lists the
+accounts, removes one, sets a new password (read from the standard input,
+without echo on a terminal), or locks and unlocks one. Removing, locking
+and a new password sign the player out and hang their game up at once.
 
 Options:
-  --data DIR           the host's data folder: the accounts file and the
-                       players' game folders (made when missing).
+  --data DIR           the host's data folder: the database (host.db) and
+                       the players' game folders (made when missing).
   --listen ADDRESS     the address to listen on. Default: 127.0.0.1.
   --port PORT          the port. Default: 8080; 0 takes any free port.
   --max-games N        games at once; more players are told the host is

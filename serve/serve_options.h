@@ -10,10 +10,12 @@
 namespace serve {
 
 struct ServeOptions {
-  enum class Mode { Web, Ssh, Help } mode = Mode::Web;
+  enum class Mode { Web, Ssh, Accounts, Help } mode = Mode::Web;
   HostSettings host;
   std::optional<std::filesystem::path> launcher;  // --zuvav; else beside zuvav-serve
-  std::string error;                              // set when the command line is wrong
+  // The keeper's command and its name, for `accounts` (list | remove NAME | ...).
+  std::vector<std::string> accountsCommand;
+  std::string error;  // set when the command line is wrong
 };
 
 ServeOptions parseServeOptions(const std::vector<std::string>& arguments);

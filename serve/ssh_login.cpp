@@ -2,75 +2,35 @@
 #include "ssh_login.h"
 
 #include <cerrno>
+#include <memory>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
 #include "console/system_calls.h"
 #include "accounts.h"
-#include "attempt_file.h"
 #include "data_folder.h"
 #include "game_command.h"
 #include "player_name.h"
 #include "sign_in_limits.h"
+#include "typed_line.h"
 
 namespace serve {
 namespace {
 
-constexpr std::string_view kAttemptsFile = "ssh-attempts";
 constexpr std::size_t kMaxLine = 256;
 constexpr unsigned kPauseAfterFailure = 2;  // seconds
 
 void say(std::string_view text) { console::writeAll(STDOUT_FILENO, text); }
 
-// Echo off while a password is typed; back on however the read ends.
-class NoEcho {
- public:
-  NoEcho() : active_(::tcgetattr(STDIN_FILENO, &saved_) == 0) {
-    if (!active_) return;
-    termios quiet = saved_;
-    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-  }
-  ~NoEcho() {
-    if (active_) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-  }
-  NoEcho(const NoEcho&) = delete;
-  NoEcho& operator=(const NoEcho&) = delete;
-
- private:
-  termios saved_{};
-  bool active_;
-};
-
-// A line typed at the prompt, without its line end; past kMaxLine the rest
-// is read and dropped and `tooLong` set. Nothing when the terminal closed.
-std::optional<std::string> readLine(bool& tooLong) {
-  std::string line;
-  tooLong = false;
-  for (;;) {
-    char c = 0;
-    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::nullopt;
-    if (c == '\n' || c == '\r') return line;
-    if (line.size() < kMaxLine) {
-      line += c;
-    } else {
-      tooLong = true;
-    }
-  }
-}
-
 std::optional<std::string> ask(std::string_view prompt, bool secret, bool& tooLong) {
   say(prompt);
-  if (!secret) return readLine(tooLong);
+  if (!secret) return readTypedLine(kMaxLine, tooLong);
   const NoEcho quiet;
-  std::optional<std::string> line = readLine(tooLong);
+  std::optional<std::string> line = readTypedLine(kMaxLine, tooLong);
   say("\r\n");
   return line;
 }
@@ -104,7 +64,16 @@ std::string clientAddress() {
 }  // namespace
 
 int runSshLogin(const std::filesystem::path& data, const std::filesystem::path& launcher, password::Cost cost) {
-  AttemptFile attempts(data / kAttemptsFile, kTriesWindow);
+  std::unique_ptr<Database> db;
+  try {
+    db = openDatabase(data);
+  } catch (const std::exception&) {
+    say("The host cannot read its accounts; ask its keeper.\r\n");
+    return 1;
+  }
+  Accounts accounts(*db);
+  SignInLimits limits(*db, systemClock());
+  const std::string address = clientAddress();
   say("\r\nVornal Keeper: sign in with the name and password of your account.\r\n\r\n");
   for (int tries = 0; tries < kSshTries; ++tries) {
     bool nameTooLong = false;
@@ -114,18 +83,23 @@ int runSshLogin(const std::filesystem::path& data, const std::filesystem::path& 
     const std::optional<std::string> secret = ask("Password: ", true, passwordTooLong);
     if (!secret) return 1;
     const std::optional<PlayerName> checked = nameTooLong ? std::nullopt : checkSignInName(*name);
-    const long long now = static_cast<long long>(std::time(nullptr));
-    if (!attempts.take("address " + clientAddress(), kTriesPerAddress, "name " + (checked ? checked->key : "?"),
-                       checked ? kTriesPerName : kTriesPerAddress, now)) {
-      say("Too many sign-in attempts; try again in a few minutes.\r\n");
-      return 1;
-    }
+    const std::optional<std::string> key = checked ? std::optional(checked->key) : std::nullopt;
     try {
-      const Accounts accounts(data / kAccountsFile);
-      const Account* account = checked ? accounts.find(checked->key) : nullptr;
-      const std::string& hash = account != nullptr ? account->hash : password::decoyHash(cost);
-      if (password::matches(hash, *secret) && account != nullptr && !passwordTooLong) {
-        becomeGame(launcher, playerFolder(data, account->name));
+      if (!limits.take(address, key)) {
+        say("Too many sign-in attempts; try again in a few minutes.\r\n");
+        return 1;
+      }
+      const std::optional<Account> account = key ? accounts.find(*key) : std::nullopt;
+      const std::string& hash = account ? account->hash : password::decoyHash(cost);
+      if (password::matches(hash, *secret) && account && !passwordTooLong) {
+        limits.succeeded(address, key);
+        if (account->locked) {
+          say("This account is locked; ask the host's keeper.\r\n");
+          return 1;
+        }
+        const std::filesystem::path folder = playerFolder(data, account->name);
+        db.reset();  // the game holds no handle of the database
+        becomeGame(launcher, folder);
       }
     } catch (const std::exception&) {
       say("The host cannot read its accounts; ask its keeper.\r\n");

@@ -32,6 +32,14 @@ std::optional<std::string> decode(std::string_view text) {
   return out;
 }
 
+std::string cookieFor(std::string_view name, std::string_view token, std::string_view path, long maxAgeSeconds,
+                      bool secure) {
+  std::string cookie = std::string(name) + "=" + std::string(token) + "; Path=" + std::string(path) +
+                       "; Max-Age=" + std::to_string(maxAgeSeconds) + "; HttpOnly; SameSite=Strict";
+  if (secure) cookie += "; Secure";
+  return cookie;
+}
+
 }  // namespace
 
 std::optional<Form> parseForm(std::string_view body) {
@@ -69,10 +77,11 @@ std::optional<std::string_view> cookieValue(std::string_view header, std::string
 }
 
 std::string sessionCookie(std::string_view name, std::string_view token, long maxAgeSeconds, bool secure) {
-  std::string cookie = std::string(name) + "=" + std::string(token) + "; Path=/; Max-Age=" +
-                       std::to_string(maxAgeSeconds) + "; HttpOnly; SameSite=Strict";
-  if (secure) cookie += "; Secure";
-  return cookie;
+  return cookieFor(name, token, "/", maxAgeSeconds, secure);
+}
+
+std::string deviceCookie(std::string_view name, std::string_view token, long maxAgeSeconds, bool secure) {
+  return cookieFor(name, token, "/api/signin", maxAgeSeconds, secure);
 }
 
 }  // namespace serve

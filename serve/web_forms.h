@@ -26,4 +26,8 @@ std::optional<std::string_view> cookieValue(std::string_view header, std::string
 // no lifetime removes the cookie.
 std::string sessionCookie(std::string_view name, std::string_view token, long maxAgeSeconds, bool secure);
 
+// The Set-Cookie value for a device cookie: the same, but sent back only
+// to the sign-in form (Path=/api/signin).
+std::string deviceCookie(std::string_view name, std::string_view token, long maxAgeSeconds, bool secure);
+
 }  // namespace serve

@@ -1,0 +1,67 @@
+// Schema version 1: accounts, sessions, device cookies, sign-in failures.
+#include "host_schema.h"
+
+#include <array>
+
+namespace serve {
+namespace {
+
+// Times are seconds since the epoch (the wall clock), so that they mean the
+// same after a restart and to every process that opens the file.
+constexpr std::string_view kVersion1 = R"(
+CREATE TABLE accounts (
+  name_key TEXT PRIMARY KEY,              -- the name in lower case: what two names are compared by
+  name TEXT NOT NULL,                     -- as the player signed up: also the game folder's name
+  hash TEXT NOT NULL,                     -- Argon2id, libsodium's string form
+  locked INTEGER NOT NULL DEFAULT 0,      -- set by the keeper: no sign-in, no game
+  generation INTEGER NOT NULL DEFAULT 0,  -- raised whenever the keeper ends the player's games
+  created INTEGER                         -- NULL for accounts moved from an accounts file
+) STRICT;
+
+-- Only a hash of a token's secret half is kept.
+CREATE TABLE sessions (
+  selector BLOB PRIMARY KEY,
+  validator_hash BLOB NOT NULL,
+  name_key TEXT NOT NULL REFERENCES accounts (name_key) ON DELETE CASCADE,
+  opened INTEGER NOT NULL
+) STRICT;
+CREATE INDEX sessions_of_player ON sessions (name_key, opened);
+CREATE INDEX sessions_by_age ON sessions (opened);
+
+CREATE TABLE device_cookies (
+  selector BLOB PRIMARY KEY,
+  validator_hash BLOB NOT NULL,
+  name_key TEXT NOT NULL REFERENCES accounts (name_key) ON DELETE CASCADE,
+  made INTEGER NOT NULL,
+  failures INTEGER NOT NULL DEFAULT 0     -- wrong passwords sent with it
+) STRICT;
+CREATE INDEX device_cookies_of_player ON device_cookies (name_key, made);
+CREATE INDEX device_cookies_by_age ON device_cookies (made);
+
+-- Attempts counted per key in fixed windows; each kind of key is bounded
+-- on its own, and the entry that arrived first is forgotten first.
+CREATE TABLE attempts (
+  kind TEXT NOT NULL,
+  key TEXT NOT NULL,
+  started INTEGER NOT NULL,
+  used INTEGER NOT NULL,
+  arrival INTEGER NOT NULL,
+  PRIMARY KEY (kind, key)
+) STRICT, WITHOUT ROWID;
+CREATE INDEX attempts_by_arrival ON attempts (kind, arrival);
+CREATE INDEX attempts_by_start ON attempts (kind, started);
+
+-- What the host has done once and must not do again, by name.
+CREATE TABLE facts (
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+) STRICT;
+)";
+
+constexpr std::array<SchemaStep, 1> kSteps = {{{1, kVersion1}}};
+
+}  // namespace
+
+std::span<const SchemaStep> hostSchema() { return kSteps; }
+
+}  // namespace serve
