@@ -73,7 +73,10 @@ std::optional<std::string> readNewPassword(Keeper& keeper, const std::string& na
     }
     if (terminal) std::fputc('\n', keeper.errors);
   }
-  if (!first) return std::nullopt;
+  if (!first) {
+    std::fputs("zuvav-serve: no password was given; nothing was changed\n", keeper.errors);
+    return std::nullopt;
+  }
   if (terminal && first != second) {
     std::fputs("zuvav-serve: the two passwords differ; nothing was changed\n", keeper.errors);
     return std::nullopt;

@@ -302,6 +302,11 @@ std::optional<Account> Host::accountOf(std::string_view token) {
 
 // --- The keeper's changes ---
 
+std::string Host::nameOf(const std::string& key) const {
+  const auto found = seated_.find(key);
+  return found != seated_.end() ? found->second.name : key;
+}
+
 void Host::watchAccounts() {
   accountsWatch_.expires_after(kAccountsWatchInterval);
   accountsWatch_.async_wait([this](boost::system::error_code error) {
@@ -314,13 +319,14 @@ void Host::watchAccounts() {
 // Only when another process has written to the database (the keeper's
 // commands, an ssh sign-in) are the seated players' accounts read again.
 void Host::endGamesOfClosedAccounts() {
+  std::erase_if(seated_, [this](const auto& entry) { return !seats_.contains(entry.first); });
   std::vector<std::string> closed;
   try {
     if (!db_.changedElsewhere()) return;
     for (const auto& [key, seat] : seats_) {
       const std::optional<Account> account = accounts_.find(key);
-      const auto started = seatedGenerations_.find(key);
-      if (!account || account->locked || (started != seatedGenerations_.end() && started->second != account->generation)) {
+      const auto started = seated_.find(key);
+      if (!account || account->locked || (started != seated_.end() && started->second.generation != account->generation)) {
         closed.push_back(key);
       }
     }
@@ -328,11 +334,10 @@ void Host::endGamesOfClosedAccounts() {
     logLine(std::string("the accounts could not be read again: ") + error.what());
     return;
   }
-  std::erase_if(seatedGenerations_, [this](const auto& entry) { return !seats_.contains(entry.first); });
   for (const std::string& key : closed) {
     const auto found = seats_.find(key);
     if (found == seats_.end()) continue;
-    logLine("the keeper closed the account of " + key + ": its game is hung up");
+    logLine("the keeper closed the account of " + nameOf(key) + ": its game is hung up");
     const std::shared_ptr<Game> game = found->second.game;
     if (const auto owner = found->second.owner) owner->finish(Notice::Closed);
     if (game) game->hangUp();
@@ -406,7 +411,7 @@ void Host::startGameFor(const std::shared_ptr<PlayConnection>& connection, Seat&
   seat.game = std::make_shared<Game>(io_, started, settings_.hangUpGrace);
   seat.game->attach(connection);
   connection->attach(seat.game);
-  seatedGenerations_[connection->playerKey()] = account->generation;
+  seated_[connection->playerKey()] = {account->name, account->generation};
   logLine("game started for " + account->name);
 }
 
@@ -417,13 +422,7 @@ void Host::gameEnded(const std::string& key, Game& game, int status) {
   Seat& seat = found->second;
   const std::shared_ptr<PlayConnection> owner = seat.owner;
   seat.game.reset();
-  std::optional<Account> account;
-  try {
-    account = accounts_.find(key);
-  } catch (const std::exception&) {
-    // The log names the player by their key then.
-  }
-  logLine("game ended for " + (account ? account->name : key) + " (" + endingOf(status) +
+  logLine("game ended for " + nameOf(key) + " (" + endingOf(status) +
           (hungUp ? ", hung up)" : ")"));
   if (owner && hungUp && !stopping_) return startGameFor(owner, seat);  // a take-over's turn
   if (owner) owner->finish(protocol::endingNotice(status));

@@ -140,6 +140,8 @@ class Host {
   // password was reset, is hung up.
   void watchAccounts();
   void endGamesOfClosedAccounts();
+  // A seated player's name as signed up (the key, once the game is gone).
+  std::string nameOf(const std::string& key) const;
   Reply signedIn(const std::string& key, const std::string& name, std::string_view oldDeviceCookie);
   // Runs the hash work on the pool and the answer back on the host's thread.
   void offload(std::function<std::function<void()>()> work);
@@ -155,8 +157,12 @@ class Host {
   SignInLimits signInLimits_;
   RateLimit signUpsPerAddress_;
   boost::asio::steady_timer accountsWatch_;
-  // The account's generation each seated game started with.
-  std::map<std::string, std::int64_t, std::less<>> seatedGenerations_;
+  // Each seated game's account as it was when the game started.
+  struct Seated {
+    std::string name;
+    std::int64_t generation;
+  };
+  std::map<std::string, Seated, std::less<>> seated_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::signal_set stopSignals_;
   boost::asio::signal_set childSignals_;

@@ -1,11 +1,17 @@
 // Signing up and in against the real host: the rules, the refusals, the
-// rate limits, and what reaches the disk and the log.
+// rate limits, device cookies, and what reaches the disk and the log.
 import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import * as flow from "./game_flow.mjs";
-import { Player, cookieOf, postForm, request, signUp, startHost } from "./host_harness.mjs";
+import { Player, cookieOf, deviceCookieOf, postForm, request, serveBinary, signUp, startHost } from "./host_harness.mjs";
+
+// Argon2id hashes (libsodium's least cost) of "Whom password" and "Bob password".
+const kWhomHash = "$argon2id$v=19$m=8,t=1,p=1$3phZJ1Itn+4MGtYRJpPS+g$xIwlgd6zwlAUOWt2Fp8W7OUHVJ52B4AexLdnFr2NrgA";
+const kBobHash = "$argon2id$v=19$m=8,t=1,p=1$X7owCa40gAFZtWBl/gCHHw$SIwb2CXIomkYs1iE1iYNN3C40TrG+pZiq5jf53xk628";
+const kDatabaseFiles = ["host.db", "host.db-shm", "host.db-wal"];
 
 test("a player signs up, signs in with the right password only, and signs out", async (t) => {
   const host = await startHost();
@@ -13,8 +19,10 @@ test("a player signs up, signs in with the right password only, and signs out", 
   const signedUp = await postForm(host, "/api/signup", { name: "  Alice ", password: "correct horse" });
   assert.equal(signedUp.status, 200);
   assert.equal(signedUp.body, "Alice");
-  const cookie = signedUp.headers["set-cookie"][0];
+  const [cookie, device] = signedUp.headers["set-cookie"];
   assert.match(cookie, /^vk_session=[A-Za-z0-9_-]{22}\.[A-Za-z0-9_-]{43}; Path=\/; Max-Age=\d+; HttpOnly; SameSite=Strict$/);
+  assert.match(device,
+    /^vk_device=[A-Za-z0-9_-]{22}\.[A-Za-z0-9_-]{43}; Path=\/api\/signin; Max-Age=31536000; HttpOnly; SameSite=Strict$/);
 
   const wrong = [
     { name: "Alice", password: "correct horsE" },
@@ -72,40 +80,56 @@ test("names and passwords that break the rules are refused before any folder is 
     assert.equal(answer.headers["set-cookie"], undefined);
   }
   assert.deepEqual(fs.readdirSync(path.join(host.data, "players")), ["Alice"]);
-  assert.deepEqual(fs.readdirSync(host.data).sort(), ["accounts", "host.lock", "players"]);
+  assert.deepEqual(fs.readdirSync(host.data).sort(), [...kDatabaseFiles, "host.lock", "players"]);
 });
 
-test("the accounts file holds hashes only, private to the host, and the log no secret", async (t) => {
+test("the database holds hashes only, private to the host, and the log no secret", async (t) => {
   const host = await startHost();
   t.after(() => host.stop());
   const response = await postForm(host, "/api/signup", { name: "Alice", password: "hunter2hunter2" });
   await postForm(host, "/api/signin", { name: "Alice", password: "wrongwrong" });
-  const accounts = path.join(host.data, "accounts");
-  const text = fs.readFileSync(accounts, "utf8");
-  assert.match(text, /^vornal-keeper accounts 1\nAlice\t\$argon2id\$v=19\$m=\d+,t=\d+,p=1\$[^\n]+\n$/);
-  assert.equal(fs.statSync(accounts).mode & 0o777, 0o600);
+  const stored = kDatabaseFiles.map((file) => fs.readFileSync(path.join(host.data, file), "latin1")).join("");
+  assert.match(stored, /\$argon2id\$v=19\$m=\d+,t=\d+,p=1\$/);
+  for (const file of kDatabaseFiles) assert.equal(fs.statSync(path.join(host.data, file)).mode & 0o777, 0o600, file);
   assert.equal(fs.statSync(host.data).mode & 0o777, 0o700);
   assert.equal(fs.statSync(host.playerFolder("Alice")).mode & 0o777, 0o700);
-  const token = cookieOf(response).split("=")[1];
-  for (const secret of ["hunter2hunter2", "wrongwrong", token]) {
-    assert.ok(!text.includes(secret));
+  const secrets = ["hunter2hunter2", "wrongwrong", cookieOf(response).split(".")[1], deviceCookieOf(response).split(".")[1]];
+  for (const secret of secrets) {
+    assert.ok(!stored.includes(secret), `the database holds ${secret}`);
     assert.ok(!host.log().includes(secret), `the log holds ${secret}`);
   }
 });
 
-// Names taken before the launcher's rules grew tighter (it refuses the
-// question mark now): the host still reads its accounts and the player
-// still signs in and plays, while a new name must follow today's rules.
-test("an account whose name the sign-up rule now refuses still loads, signs in and plays", async (t) => {
+test("a restart signs no one out", async (t) => {
   const host = await startHost();
   t.after(() => host.stop());
-  await signUp(host, "Whom", "Whom password");
-  await signUp(host, "Bob", "Bob password");
-  await host.halt();
-  const accounts = path.join(host.data, "accounts");
-  fs.writeFileSync(accounts, fs.readFileSync(accounts, "utf8").replace("\nWhom\t", "\nWho?\t"));
-  fs.renameSync(host.playerFolder("Whom"), host.playerFolder("Who?"));
+  const cookie = await signUp(host, "Alice", "password1");
   await host.restart();
+  assert.equal((await request(host, { target: "/api/session", headers: { Cookie: cookie } })).body, "Alice");
+  const player = await Player.open(host, cookie);
+  t.after(() => player.drop());
+  await player.waitFor(flow.kTitle);
+});
+
+// Names taken before the launcher's rules grew tighter (it refuses the
+// question mark now): the accounts file of an older host moves into the
+// database at the first start, and such a player still signs in and plays,
+// while a new name must follow today's rules.
+test("an older host's accounts file moves into the database, and its players sign in and play", async (t) => {
+  const file = `vornal-keeper accounts 1\nWho?\t${kWhomHash}\nBob\t${kBobHash}\n`;
+  const host = await startHost([], {
+    prepare(data) {
+      fs.mkdirSync(path.join(data, "players", "Who?"), { recursive: true, mode: 0o700 });
+      fs.chmodSync(data, 0o700);
+      fs.writeFileSync(path.join(data, "accounts"), file, { mode: 0o600 });
+    },
+  });
+  t.after(() => host.stop());
+  assert.match(host.log(), /moved 2 accounts from the accounts file into the database/);
+  assert.ok(!fs.existsSync(path.join(host.data, "accounts")));
+  assert.equal(fs.readFileSync(path.join(host.data, "accounts.bak"), "utf8"), file);
+  await host.restart();
+  assert.match(host.log(), /listening on .* 2 accounts/);
 
   const signedIn = await postForm(host, "/api/signin", { name: " wHO? ", password: "Whom password" });
   assert.equal(signedIn.status, 200, signedIn.body);
@@ -119,6 +143,60 @@ test("an account whose name the sign-up rule now refuses still loads, signs in a
   const again = await postForm(host, "/api/signup", { name: "Why?", password: "Why password" });
   assert.equal(again.status, 400, "a new name follows the rules as they stand");
   assert.ok(!fs.existsSync(host.playerFolder("Why?")));
+});
+
+// What the host refuses to start with, and says so: nothing is written over.
+test("a damaged database or accounts file stops the host at start", async (t) => {
+  const cases = [
+    { what: "a database that is text", file: "host.db", content: "not a database at all, but long enough to be read ".repeat(4),
+      said: /host\.db: .*not a database/ },
+    { what: "a damaged accounts file", file: "accounts", content: "vornal-keeper accounts 1\nAlice password1\n",
+      said: /accounts: line 2: no tab/ },
+  ];
+  for (const c of cases) {
+    const folder = fs.mkdtempSync(path.join(process.env.TMPDIR ?? "/tmp", "vk-damaged-"));
+    t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+    fs.writeFileSync(path.join(folder, c.file), c.content, { mode: 0o600 });
+    const child = spawn(serveBinary(), ["--data", folder, "--port", "0"], { stdio: ["ignore", "pipe", "pipe"] });
+    let errors = "";
+    child.stderr.on("data", (chunk) => { errors += chunk; });
+    const code = await new Promise((resolve) => child.on("exit", resolve));
+    assert.equal(code, 1, c.what);
+    assert.match(errors, c.said, c.what);
+    assert.equal(fs.readFileSync(path.join(folder, c.file), "utf8"), c.content, `${c.what} is left as it was`);
+  }
+});
+
+// A stranger sends wrong passwords for Alice's name from 11 addresses: the
+// name is shut for browsers that have never signed in as Alice, but not
+// for hers, which signs in at once.
+test("no stranger locks a player out of a browser that has signed in as them", async (t) => {
+  const host = await startHost();
+  t.after(() => host.stop());
+  const signedUp = await postForm(host, "/api/signup", { name: "Alice", password: "password1" }, { localAddress: "127.0.0.2" });
+  const device = deviceCookieOf(signedUp);
+  assert.ok(device);
+  const answers = [];
+  for (let i = 3; i <= 13; ++i) {
+    const answer = await postForm(host, "/api/signin", { name: "Alice", password: `guess${i}` }, { localAddress: `127.0.0.${i}` });
+    answers.push(answer.status);
+  }
+  assert.deepEqual(answers, [...Array(10).fill(401), 429]);
+  const fresh = await postForm(host, "/api/signin", { name: "Alice", password: "password1" }, { localAddress: "127.0.0.14" });
+  assert.equal(fresh.status, 429, "a browser without her device cookie waits");
+  const owner = await postForm(host, "/api/signin", { name: "Alice", password: "password1" },
+    { localAddress: "127.0.0.2", cookie: device });
+  assert.equal(owner.status, 200, owner.body);
+  assert.match(host.log(), /sign-in Alice from 127\.0\.0\.2 \(a known browser\)/);
+  const renewed = deviceCookieOf(owner);
+  assert.ok(renewed && renewed !== device, "each sign-in gives a new device cookie");
+  const stale = await postForm(host, "/api/signin", { name: "Alice", password: "password1" }, { cookie: device });
+  assert.equal(stale.status, 429, "the device cookie it replaced counts for nothing");
+  const wrongName = await signUp(host, "Bob", "password2", { localAddress: "127.0.0.15" });
+  assert.ok(wrongName);
+  const forBob = await postForm(host, "/api/signin", { name: "Alice", password: "password1" },
+    { localAddress: "127.0.0.15", cookie: renewed.replace("vk_device=", "vk_device=x") });
+  assert.equal(forBob.status, 429, "a forged cookie is no device cookie");
 });
 
 test("sign-in attempts are limited per name and per address", async (t) => {

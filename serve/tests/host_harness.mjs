@@ -31,10 +31,10 @@ export async function waitUntil(check, describe, timeout = kWait) {
 }
 
 // Starts zuvav-serve on the host's data folder; resolves once it listens.
-async function launch(host, extraArguments) {
-  const child = spawn(serveBinary(), ["--data", host.data, "--port", "0", ...extraArguments], {
-    stdio: ["ignore", "pipe", "pipe"],
-  });
+// `runAs` is a command line that runs it (setpriv as another user, say).
+async function launch(host, extraArguments, runAs = []) {
+  const command = [...runAs, serveBinary(), "--data", host.data, "--port", "0", ...extraArguments];
+  const child = spawn(command[0], command.slice(1), { stdio: ["ignore", "pipe", "pipe"] });
   child.stderr.on("data", (chunk) => { host.logged += chunk; });
   const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
   let out = "";
@@ -50,8 +50,8 @@ async function launch(host, extraArguments) {
 }
 
 // The host on a data folder of its own, removed by stop(), also when the
-// host never came to listen.
-export async function startHost(extraArguments = []) {
+// host never came to listen. `prepare(data)` may fill the folder first.
+export async function startHost(extraArguments = [], { prepare, runAs } = {}) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "vk-host-"));
   const host = {
     folder,
@@ -67,7 +67,7 @@ export async function startHost(extraArguments = []) {
     // Starts the host again on the same data folder, as its keeper would.
     async restart() {
       await this.halt();
-      await launch(this, extraArguments);
+      await launch(this, extraArguments, runAs);
     },
     async stop() {
       if (this.child) await this.halt();
@@ -75,7 +75,8 @@ export async function startHost(extraArguments = []) {
     },
   };
   try {
-    await launch(host, extraArguments);
+    if (prepare) await prepare(host.data);
+    await launch(host, extraArguments, runAs);
   } catch (error) {
     await host.stop();
     throw error;
@@ -112,9 +113,45 @@ export function postForm(host, target, fields, { origin = host.origin, cookie, l
 
 // The session cookie a sign-up or sign-in set, as a Cookie header's value.
 export function cookieOf(response) {
-  const set = response.headers["set-cookie"];
-  if (!set) return null;
-  return set[0].split(";")[0];
+  return setCookie(response, "vk_session");
+}
+
+// The device cookie a sign-up or sign-in set, likewise.
+export function deviceCookieOf(response) {
+  return setCookie(response, "vk_device");
+}
+
+function setCookie(response, name) {
+  const found = (response.headers["set-cookie"] ?? []).find((c) => c.startsWith(`${name}=`));
+  return found ? found.split(";")[0] : null;
+}
+
+// Lets other users pass through the folders above `folder` (not list
+// them), for a host run as another user; returns what puts them back.
+export function letOthersThrough(folder) {
+  const changed = [];
+  for (let at = path.resolve(folder); at !== path.dirname(at); at = path.dirname(at)) {
+    const { mode } = fs.statSync(at);
+    if ((mode & 0o001) === 0) {
+      fs.chmodSync(at, (mode & 0o7777) | 0o001);
+      changed.push([at, mode & 0o7777]);
+    }
+  }
+  return () => changed.forEach(([at, mode]) => { if (fs.existsSync(at)) fs.chmodSync(at, mode); });
+}
+
+// Runs `zuvav-serve accounts --data DATA ...words` with `input` on its
+// standard input; resolves with its status and what it wrote.
+export function accountsCommand(host, words, input = "") {
+  return new Promise((resolve) => {
+    const child = spawn(serveBinary(), ["accounts", "--data", host.data, ...words], { stdio: ["pipe", "pipe", "pipe"] });
+    let out = "";
+    let errors = "";
+    child.stdout.on("data", (chunk) => { out += chunk; });
+    child.stderr.on("data", (chunk) => { errors += chunk; });
+    child.on("close", (status) => resolve({ status, out, errors }));
+    child.stdin.end(input);
+  });
 }
 
 export async function signUp(host, name, password, { localAddress } = {}) {
