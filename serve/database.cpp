@@ -209,16 +209,17 @@ int Database::schemaVersion() {
 }
 
 // Each missing step runs in the same transaction as the version it sets,
-// so that a file is always at one version or the next, never between.
+// so that a file is always at one version or the next, never between. A
+// file that is up to date is only read.
 void Database::migrate(std::span<const SchemaStep> schema) {
-  write([&] {
+  const int newest = schema.empty() ? 0 : schema.back().version;
+  const auto upToDate = [&] {
     Query id = query("PRAGMA application_id");
     const std::int64_t application = id.next() ? id.integer(0) : 0;
     const int version = schemaVersion();
     if (application != kApplicationId && !(application == 0 && version == 0)) {
       throw DatabaseError("not the host's database");
     }
-    const int newest = schema.empty() ? 0 : schema.back().version;
     if (version > newest) {
       throw DatabaseError("made by a newer host (schema " + std::to_string(version) + ", this host knows " +
                           std::to_string(newest) + ")");
@@ -227,6 +228,12 @@ void Database::migrate(std::span<const SchemaStep> schema) {
       Query tables = query("SELECT count(*) FROM sqlite_schema");
       if (tables.next() && tables.integer(0) != 0) throw DatabaseError("not the host's database");
     }
+    return application == kApplicationId && version == newest;
+  };
+  if (read(upToDate)) return;
+  write([&] {
+    if (upToDate()) return;  // another process got there first
+    const int version = schemaVersion();
     for (const SchemaStep& step : schema) {
       if (step.version <= version) continue;
       execute(step.statements);

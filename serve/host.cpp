@@ -22,8 +22,6 @@ using protocol::Notice;
 
 namespace {
 
-// An address may make 10 accounts an hour.
-constexpr Allowance kSignUpsPerAddress{10, std::chrono::seconds(60 * 60), 50000};
 constexpr std::size_t kMaxSessions = 100000;
 constexpr std::chrono::milliseconds kLastWordsTime{300};
 

@@ -2,7 +2,8 @@
 // over ssh alike, counted in the database that both share: an address 30
 // wrong ones in 10 minutes, a name 10 from browsers that carry no device
 // cookie of it (see device_cookies.h). A right password gives the
-// address's attempt back and clears the name's count.
+// address's attempt back and clears the name's count. And how many
+// accounts an address may make.
 #pragma once
 
 #include <chrono>
@@ -23,6 +24,9 @@ inline constexpr int kTriesPerDevice = 10;
 inline constexpr std::chrono::seconds kTriesWindow{10 * 60};
 inline constexpr std::size_t kMaxCountedAddresses = 50000;
 inline constexpr std::size_t kMaxCountedNames = 100000;
+// An address may make 10 accounts an hour (a sign-up of a taken name counts:
+// it tells whether the name is taken).
+inline constexpr Allowance kSignUpsPerAddress{10, std::chrono::seconds(60 * 60), 50000};
 
 class SignInLimits {
  public:

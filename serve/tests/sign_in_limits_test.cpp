@@ -63,5 +63,17 @@ TEST_F(SignInLimitsTest, FiftyThousandAddressesDoNotShutOutANewcomer) {
   EXPECT_TRUE(limits.take("2001:db8::49999", "guess49999")) << "the attacker's newest entries still count";
 }
 
+// 50,000 addresses each sign up a taken name: a newcomer's address is
+// counted, not told "too many new accounts".
+TEST_F(SignInLimitsTest, FiftyThousandSignUpsOfATakenNameDoNotShutOutANewcomer) {
+  RateLimit signUps(t.db, t.clock, "sign-up address", kSignUpsPerAddress);
+  t.db.write([&] {
+    for (int i = 0; i < 50000; ++i) ASSERT_TRUE(signUps.take("2001:db8::" + std::to_string(i)));
+  });
+  EXPECT_TRUE(signUps.take("192.0.2.1"));
+  for (int i = 1; i < kSignUpsPerAddress.attempts; ++i) EXPECT_TRUE(signUps.take("2001:db8::49999"));
+  EXPECT_FALSE(signUps.take("2001:db8::49999")) << "the attacker's own address still runs out";
+}
+
 }  // namespace
 }  // namespace serve
