@@ -150,6 +150,7 @@ export function accountsCommand(host, words, input = "") {
     child.stdout.on("data", (chunk) => { out += chunk; });
     child.stderr.on("data", (chunk) => { errors += chunk; });
     child.on("close", (status) => resolve({ status, out, errors }));
+    child.stdin.on("error", () => {});  // a command that ends before it reads
     child.stdin.end(input);
   });
 }
