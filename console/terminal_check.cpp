@@ -1,9 +1,8 @@
-// The check of TERM's terminfo entry.
+// The check of TERM's terminfo entry and of the standard streams.
 #include "terminal_check.h"
 
 #include <string_view>
 #include <term.h>
-#include <unistd.h>
 #include <utility>
 
 namespace console {
@@ -64,5 +63,17 @@ CheckedTerminal::~CheckedTerminal() {
 }
 
 void CheckedTerminal::makeCurrent() const { set_curterm(entry_); }
+
+std::optional<std::string> standardStreamsRefusal(int input, int output) {
+  const bool inputIsTerminal = ::isatty(input) == 1;
+  const bool outputIsTerminal = ::isatty(output) == 1;
+  if (inputIsTerminal && outputIsTerminal) return std::nullopt;
+  const std::string_view which = !inputIsTerminal && !outputIsTerminal ? "the standard input and output are not terminals"
+                                 : !inputIsTerminal                    ? "the standard input is not a terminal"
+                                                                       : "the standard output is not a terminal";
+  return std::string(which) +
+         ": the game shows its screens on a terminal and reads its keys from it; "
+         "--help, --version and --scores work without one";
+}
 
 }  // namespace console

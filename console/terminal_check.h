@@ -1,10 +1,13 @@
-// Whether the game can be played on the terminal that TERM names, asked
-// before anything is touched: its terminfo entry, read here once and then
-// taken by the terminal session (terminal_session.h).
+// Whether the game can be played where it was started, asked before
+// anything is touched: the terminal type that TERM names, whose terminfo
+// entry is read here once and then taken by the terminal session
+// (terminal_session.h), and whether the standard input and output are a
+// terminal at all.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 struct term;  // curses' TERMINAL: one terminfo entry, read into memory
 
@@ -36,5 +39,11 @@ class CheckedTerminal {
   std::string name_;
   std::optional<std::string> refusal_;
 };
+
+// Why the game cannot be played on `input` and `output`, or nothing when
+// both are a terminal: with either one redirected to a file or a pipe the
+// player could neither see the game nor give it keys. The message names
+// the one that is not a terminal, or both.
+std::optional<std::string> standardStreamsRefusal(int input = STDIN_FILENO, int output = STDOUT_FILENO);
 
 }  // namespace console

@@ -63,6 +63,11 @@ int main(int argc, char** argv) {
     std::fputs(zuvav::scoresReport(zuvav::loadHallOfFame(console::FileStore(*folder))).c_str(), stdout);
     return 0;
   }
+  // A game nobody could see or play is refused before anything is made or changed.
+  if (const std::optional<std::string> refusal = console::standardStreamsRefusal()) {
+    std::fprintf(stderr, "zuvav: %s\n", refusal->c_str());
+    return 1;
+  }
   std::error_code error;
   std::filesystem::create_directories(*folder, error);
   if (error || !std::filesystem::is_directory(*folder)) {

@@ -393,31 +393,4 @@ TEST(TerminalSessionSuspend, ASuspendKeyPressedWhileNoKeyWasAwaitedStopsTheProgr
   EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0u), "lent") << "the loan goes on once continued";
 }
 
-TEST(TerminalRefusal, RefusesATerminalThatCannotPlaceTheCursorNamingTerm) {
-  struct Case {
-    const char* term;
-    const char* refusal;  // null: the game can run
-  };
-  const Case cases[] = {
-      {"xterm-256color", nullptr},
-      {"linux", nullptr},
-      {"dumb", "TERM=dumb cannot place the cursor"},
-      {"no-such-terminal-anywhere", "TERM=no-such-terminal-anywhere is not a terminal type known here"},
-      {"\x1b[2J", "TERM=?[2J is not a terminal type known here"},
-      {"", "TERM is empty or not set"},
-      {nullptr, "TERM is empty or not set"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.term == nullptr ? "(unset)" : c.term);
-    const std::optional<std::string> refusal = console::CheckedTerminal(c.term).refusal();
-    if (c.refusal == nullptr) {
-      EXPECT_FALSE(refusal.has_value()) << *refusal;
-    } else {
-      ASSERT_TRUE(refusal.has_value());
-      EXPECT_EQ(refusal->rfind(c.refusal, 0), 0u) << *refusal;
-      EXPECT_NE(refusal->find("TERM=xterm-256color"), std::string::npos) << *refusal;
-    }
-  }
-}
-
 }  // namespace

@@ -96,8 +96,14 @@ class Manual(unittest.TestCase):
         with tempfile.TemporaryDirectory(prefix="vornal-manual-") as folder:
             with open(os.path.join(folder, "ZUVAV.LCK"), "w") as lock:
                 fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)  # as a launcher playing there holds it
-                result = subprocess.run([ZUVAV, "--dir", folder], capture_output=True, text=True,
-                                        env=dict(os.environ, TERM="xterm"))
+                # On a terminal, as a player starts it: redirected, it would refuse before the lock.
+                master, terminal = os.openpty()
+                try:
+                    result = subprocess.run([ZUVAV, "--dir", folder], stdin=terminal, stdout=terminal,
+                                            stderr=subprocess.PIPE, text=True, env=dict(os.environ, TERM="xterm"))
+                finally:
+                    os.close(terminal)
+                    os.close(master)
         self.assertIn("this game is open in another terminal", result.stderr)
         self.assertNotIn(result.returncode, (0, 1, 2))
         self.assertRegex(statuses, rf"(^| ){result.returncode} The game is open in another terminal")

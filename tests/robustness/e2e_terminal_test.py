@@ -4,7 +4,8 @@ SIGHUP, the window closed) leaves the terminal's modes as they were, the
 cursor visible and the hand-off files the moment calls for; Ctrl-Z and a
 resize repaint the whole screen; a window too small shows a notice; keys
 that are not the game's, pastes and split arrows change nothing; NO_COLOR;
-a terminal that cannot place the cursor is refused. Through the launcher:
+a terminal that cannot place the cursor is refused, and so is a launcher
+whose output or input is not a terminal. Through the launcher:
 its screens leave nothing behind, the title's signals end the game, a
 killed launcher ends its fight, a killed or crashed fight goes back to the
 start menu, and Ctrl-Z with fg works every time.
@@ -687,6 +688,78 @@ class UnusableTerminal(InAGameFolder, unittest.TestCase):
                     self.assertIn(message, output)
                     self.assertEqual(self.snapshot(self.folder), before, "a file was touched")
                     self.assertFalse(os.path.exists(new_folder), "the game's folder was made")
+
+
+class NotATerminal(InAGameFolder, unittest.TestCase):
+    """The launcher started with its output or its input redirected says so
+    on the standard error and ends with status 1 before it touches anything:
+    no folder made, no file written, no lock taken, the terminal's modes as
+    they were. What it prints without playing still works redirected."""
+
+    REFUSALS = {"input": "zuvav: the standard input is not a terminal: ",
+                "output": "zuvav: the standard output is not a terminal: ",
+                "both": "zuvav: the standard input and output are not terminals: "}
+
+    def setUp(self):
+        super().setUp()
+        lay_files(self.folder, CHARACTR_BAK=TOWNSFOLK)
+        self.new_folder = os.path.join(self.folder, "new-game")
+
+    def files(self):
+        return {name: read(self.folder, name) for name in sorted(os.listdir(self.folder))}
+
+    def expect_nothing_touched(self, before):
+        self.assertEqual(self.files(), before, "a file was made or changed (the lock?)")
+        self.assertFalse(os.path.exists(self.new_folder), "the game's folder was made")
+
+    def test_redirected_in_a_terminal_it_refuses_touching_nothing(self):
+        keys = os.path.join(tempfile.mkdtemp(prefix="vornal-keys-"), "keys.txt")
+        self.addCleanup(shutil.rmtree, os.path.dirname(keys), ignore_errors=True)
+        with open(keys, "w") as f:
+            f.write("\rq")
+        for refused, redirection in (("output", "> out.txt"), ("input", f"< {keys}"), ("both", f"< {keys} > out.txt")):
+            for folder in (self.folder, self.new_folder):
+                with self.subTest(redirected=refused, folder=folder), TmuxSession() as term:
+                    before = self.files()
+                    run = term.run(f"{ZUVAV} --dir {folder} {redirection}")
+                    self.expect_terminal_restored(term, run, 1)
+                    self.expect_nothing_touched(before)
+                    self.assertIn(self.REFUSALS[refused], " ".join(term.screen().text().split()))
+                    out = os.path.join(term.cwd, "out.txt")
+                    if os.path.exists(out):
+                        self.assertEqual(read(term.cwd, "out.txt"), "", "the game wrote to the file")
+
+    def launcher(self, *arguments, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE):
+        # A launcher that played instead would wait for keys: the time-out fails it.
+        return subprocess.run([ZUVAV, *arguments], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, text=True,
+                              env={"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm-256color",
+                                   "LANG": "C.UTF-8", "HOME": self.folder}, timeout=15)
+
+    def test_started_by_a_program_with_pipes_it_refuses_touching_nothing(self):
+        master, terminal = os.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, terminal)
+        ways = (("output", terminal, subprocess.PIPE), ("input", subprocess.DEVNULL, terminal),
+                ("both", subprocess.DEVNULL, subprocess.PIPE))
+        for refused, stdin, stdout in ways:
+            with self.subTest(redirected=refused):
+                before = self.files()
+                result = self.launcher("--dir", self.new_folder, stdin=stdin, stdout=stdout)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertTrue(result.stderr.startswith(self.REFUSALS[refused]), result.stderr)
+                self.assertEqual(result.stdout or "", "")
+                self.expect_nothing_touched(before)
+
+    def test_help_version_and_scores_work_redirected(self):
+        before = self.files()
+        for arguments, says in ((["--help"], "--dir"), (["--version"], "1.01"),
+                                (["--scores", "--dir", self.folder], "hall of fame")):
+            with self.subTest(arguments=arguments):
+                result = self.launcher(*arguments)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(says, result.stdout)
+                self.assertEqual(result.stderr, "")
+        self.expect_nothing_touched(before)
 
 
 if __name__ == "__main__":
