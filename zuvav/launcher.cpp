@@ -259,7 +259,7 @@ stages::End endWithoutKeys(const Stage& stage) {
 
 }  // namespace
 
-Stage runStage(Launcher& launcher, Stage stage) {
+Stage runStage(Launcher& launcher, Stage&& stage) {
   return std::visit([&](auto& current) -> Stage { return run(launcher, std::move(current)); }, stage);
 }
 

@@ -97,8 +97,10 @@ struct End {
 using Stage = std::variant<stages::Title, stages::Start, stages::Recovery, stages::Menu, stages::NewCharacter,
                            stages::Fight, stages::Town, stages::Failure, stages::End>;
 
-// Runs one stage and returns the next.
-Stage runStage(Launcher& launcher, Stage stage);
+// Runs one stage, moved out of `stage`, and returns the next. The stage is
+// taken in place rather than as a moved copy of the variant: GCC 12 at -O3
+// takes such a copy's End for uninitialised and warns.
+Stage runStage(Launcher& launcher, Stage&& stage);
 // Runs the stages from `first` until the end: 0, or 1 after an error that
 // ended the game. When no key can come any more, the launcher ends where it
 // is; every file already holds the latest.
