@@ -13,25 +13,28 @@
 namespace console {
 namespace {
 
-int run(TerminalSession& terminal, const std::function<int(Console&)>& program, OnStopSignal onStop,
+// The program's end, whatever it was: the terminal given back as
+// `lastScreen` says, then the message printed; a program that returned
+// after a stop signal then ends by it where `onStop` asks so.
+int run(TerminalSession& terminal, const std::function<ProgramEnd(Console&)>& program, OnStopSignal onStop,
         LastScreen lastScreen) {
   Console console(terminal);
+  ProgramEnd end;
+  bool returned = false;
   try {
-    const int status = program(console);
-    terminal.finish(lastScreen);
-    if (onStop == OnStopSignal::EndBySignal) signals::endByStopSignal();
-    return status;
+    end = program(console);
+    returned = true;
   } catch (const TerminalRefused& refusal) {
-    terminal.finish(lastScreen);
-    std::fprintf(stderr, "%s\n", refusal.what());
+    end = {kFatalExitStatus, refusal.what()};
   } catch (const FatalError& error) {
-    terminal.finish(lastScreen);
-    std::fprintf(stderr, "%s\n", error.what());
+    end = {kFatalExitStatus, error.what()};
   } catch (const std::exception& error) {
-    terminal.finish(lastScreen);
-    std::fprintf(stderr, "Fatal error: %s\n", error.what());
+    end = {kFatalExitStatus, std::string("Fatal error: ") + error.what()};
   }
-  return kFatalExitStatus;
+  terminal.finish(lastScreen);
+  if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+  if (returned && onStop == OnStopSignal::EndBySignal) signals::endByStopSignal();
+  return end.status;
 }
 
 TerminalSettings settingsFromEnvironment() { return terminalSettings(std::getenv("ESCDELAY"), std::getenv("NO_COLOR")); }
@@ -41,10 +44,11 @@ TerminalSettings settingsFromEnvironment() { return terminalSettings(std::getenv
 int runOnTerminal(const std::function<int(Console&)>& program, OnStopSignal onStop) {
   signals::install();
   TerminalSession terminal(settingsFromEnvironment(), CheckedTerminal(std::getenv("TERM")));
-  return run(terminal, program, onStop, LastScreen::Stays);
+  return run(
+      terminal, [&](Console& console) { return ProgramEnd{program(console), {}}; }, onStop, LastScreen::Stays);
 }
 
-int runLauncherOnTerminal(CheckedTerminal checked, const std::function<int(Console&)>& program) {
+int runLauncherOnTerminal(CheckedTerminal checked, const std::function<ProgramEnd(Console&)>& program) {
   signals::install();
   TerminalSession terminal(settingsFromEnvironment(), std::move(checked));
   return run(terminal, program, OnStopSignal::ReturnStatus, LastScreen::Cleared);

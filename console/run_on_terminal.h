@@ -1,9 +1,11 @@
 // How each of the game's programs starts on the real terminal and the one
 // way out of it: whatever ends the program, the terminal is given back
-// first (terminal_session.h), then a fatal message is printed.
+// first (terminal_session.h), then what the program has to tell the player
+// is printed on the standard error, on the shell's screen, where it stays.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "console.h"
 #include "terminal_check.h"
@@ -18,6 +20,16 @@ inline constexpr int kFatalExitStatus = 1;
 // same signal, so that its caller can tell it from a key press (title).
 enum class OnStopSignal { ReturnStatus, EndBySignal };
 
+// How a program ends: its exit status and what it tells the player on the
+// standard error, if anything (without the last line end), printed once
+// the terminal is given back: after the last screen of a terminal without
+// an alternate screen is cleared, and never onto an alternate screen that
+// the game is about to leave.
+struct ProgramEnd {
+  int status = 0;
+  std::string message;
+};
+
 // Sets the signals (before the terminal is taken, so that curses installs
 // none of its own: a hang-up, Ctrl-C or termination then ends the program
 // through its exit path), checks TERM, runs `program` with a console on
@@ -30,9 +42,9 @@ enum class OnStopSignal { ReturnStatus, EndBySignal };
 int runOnTerminal(const std::function<int(Console&)>& program, OnStopSignal onStop = OnStopSignal::ReturnStatus);
 
 // The same for the launcher, which ends the game: on the terminal it
-// checked before it touched anything, and leaving a clean screen behind on
-// a terminal without an alternate screen, where the game's last screen
-// would otherwise stay.
-int runLauncherOnTerminal(CheckedTerminal terminal, const std::function<int(Console&)>& program);
+// checked before it touched anything, its end's message printed as every
+// fatal one is, and leaving a clean screen behind on a terminal without an
+// alternate screen, where the game's last screen would otherwise stay.
+int runLauncherOnTerminal(CheckedTerminal terminal, const std::function<ProgramEnd(Console&)>& program);
 
 }  // namespace console

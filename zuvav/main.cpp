@@ -75,24 +75,23 @@ int main(int argc, char** argv) {
                  error ? error.message().c_str() : "not a folder");
     return 1;
   }
-  const zuvav::FolderLock lock = zuvav::lockGameFolder(*folder);  // held until the launcher ends
-  if (!lock.held()) return zuvav::refusalStatus(lock);
   const std::filesystem::path programs =
       options.programsFolder ? *options.programsFolder
                              : zuvav::programsFolder(zuvav::ownFolder(std::filesystem::absolute(argv[0]).parent_path()));
 
   // While a program of the game runs, the terminal's keys are that
   // program's; a hang-up, Ctrl-C or termination ends the launcher at its
-  // next key wait, with every file already written.
-  std::string report;
-  const int status = console::runLauncherOnTerminal(std::move(terminal), [&](console::Console& console) {
+  // next key wait, with every file already written. Whatever the launcher
+  // has to say at its end, a refusal too, is said once the terminal is the
+  // shell's again.
+  std::optional<zuvav::FolderLock> lock;  // held until the launcher ends
+  return console::runLauncherOnTerminal(std::move(terminal), [&](console::Console& console) -> console::ProgramEnd {
+    lock = zuvav::FolderLock::take(*folder);
+    if (!lock->held()) return {zuvav::refusalStatus(*lock), "zuvav: " + zuvav::refusalText(*lock, *folder)};
     const console::FileStore files(std::filesystem::absolute(*folder));
     zuvav::PosixRunner runner(std::filesystem::absolute(programs));
     zuvav::Launcher launcher{console, files, runner, terminalRows};
-    zuvav::stages::End end = zuvav::runLauncher(launcher);
-    report = std::move(end.report);
-    return end.status;
+    const zuvav::stages::End end = zuvav::runLauncher(launcher);
+    return {end.status, end.report.empty() ? std::string() : "zuvav: " + end.report};
   });
-  if (!report.empty()) std::fprintf(stderr, "zuvav: %s\n", report.c_str());
-  return status;
 }

@@ -12,6 +12,7 @@ start menu, and Ctrl-Z with fg works every time.
 
 Run one class alone by naming it: e2e_terminal_test.py JobControl"""
 
+import contextlib
 import os
 import shutil
 import signal
@@ -449,6 +450,42 @@ class ThroughTheLauncher(InAGameFolder, unittest.TestCase):
                     self.expect_terminal_restored(term, run, 0)
                     # The shell's prompt alone, at the top of the screen.
                     self.assertEqual(term.screen().text().strip(), "$")
+
+    def test_what_the_launcher_says_at_its_end_stays_on_the_shells_screen(self):
+        # Said once the terminal is the shell's again: below the text from
+        # before with an alternate screen, on the clean screen without one; a
+        # refusal before anything was drawn leaves the text from before alone.
+        def damaged_character(term, others):
+            lay_files(self.folder, CHARACTR_BAK="junk\r\n")
+            run = term.run(f"{ZUVAV} --dir {self.folder}")
+            term.wait_for("Press any key to continue")
+            term.press_and_wait("Enter", "A CHARACTER FILE CANNOT BE READ")
+            term.press("Enter")
+            return run, 1, "zuvav: Input past end of file: CHARACTR.BAK, item 2"
+
+        def folder_in_use(term, others):
+            first = others.enter_context(TmuxSession())
+            first.start(ZUVAV, "--dir", self.folder)
+            first.wait_for("Press any key to continue")
+            return term.run(f"{ZUVAV} --dir {self.folder}"), 3, "zuvav: this game is open in another terminal"
+
+        for term_name in ("xterm-256color", "linux"):
+            for name, end, drew in (("a damaged character", damaged_character, True),
+                                    ("the folder in use", folder_in_use, False)):
+                with self.subTest(term=term_name, end=name), contextlib.ExitStack() as others, \
+                        TmuxSession(term=term_name) as term:
+                    self.lay_only(TOWNSFOLK)
+                    term.type('clear; echo "TEXT BEFORE"" THE GAME"')
+                    term.press("Enter")
+                    term.wait_for("TEXT BEFORE THE GAME")
+                    run, status, said = end(term, others)
+                    self.expect_terminal_restored(term, run, status)
+                    rows = term.screen().text().split("\n")
+                    self.assertTrue(any(row.startswith(said) for row in rows), "\n".join(rows))
+                    cleared = drew and term_name == "linux"
+                    self.assertEqual("TEXT BEFORE THE GAME" in rows, not cleared, "\n".join(rows))
+                    if cleared:
+                        self.assertTrue(rows[0].startswith(said), "\n".join(rows))
 
     def test_a_stop_signal_at_the_title_ends_the_game_keeping_every_file(self):
         endings = [
