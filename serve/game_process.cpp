@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <system_error>
 #include <termios.h>
@@ -22,9 +23,9 @@ namespace {
 [[noreturn]] void failed(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
 // Runs in the child: a new session, the terminal as its controlling
-// terminal and standard streams, default signals, the game folder, then
-// the launcher.
-[[noreturn]] void becomeGame(const std::string& terminalPath, GameCommand& command) {
+// terminal and standard streams, default signals, the sandbox, the game
+// folder, then the launcher.
+[[noreturn]] void becomeGame(const std::string& terminalPath, GameCommand& command, const Sandbox& sandbox) {
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
@@ -37,6 +38,10 @@ namespace {
   if (slave < 0) ::_exit(kCannotStart);
   ::ioctl(slave, TIOCSCTTY, 0);
   if (::dup2(slave, STDIN_FILENO) < 0 || ::dup2(slave, STDOUT_FILENO) < 0 || ::dup2(slave, STDERR_FILENO) < 0) {
+    ::_exit(kCannotStart);
+  }
+  if (!sandbox.enter()) {
+    console::writeAll(STDERR_FILENO, "The game's sandbox cannot be set up.\r\n");
     ::_exit(kCannotStart);
   }
   // Nothing of the host's (its sockets, other players' terminals) goes along.
@@ -66,6 +71,14 @@ StartedGame startGame(const GameLaunch& launch) {
 
   const std::string terminalPath = name;
   GameCommand command(launch.launcher, launch.folder, "xterm-256color");
+  std::optional<Sandbox> sandbox;
+  try {
+    sandbox.emplace(launch.sandbox, GameReach{launch.folder, gameProgramFolders(launch.launcher), terminalPath},
+                    launch.sharedProcesses);
+  } catch (...) {
+    ::close(master);
+    throw;
+  }
 
   const pid_t pid = ::fork();
   if (pid < 0) {
@@ -74,7 +87,7 @@ StartedGame startGame(const GameLaunch& launch) {
     errno = error;
     failed("fork");
   }
-  if (pid == 0) becomeGame(terminalPath, command);
+  if (pid == 0) becomeGame(terminalPath, command, *sandbox);
   return {pid, master};
 }
 

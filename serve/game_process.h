@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "sandbox.h"
+
 namespace serve {
 
 struct GameLaunch {
@@ -16,6 +18,8 @@ struct GameLaunch {
   std::filesystem::path folder;    // the player's game folder
   int columns = 80;
   int rows = 25;
+  SandboxSupport sandbox;                   // the walls the kernel offers
+  rlim_t sharedProcesses = RLIM_INFINITY;  // see sharedProcessBudget
 };
 
 // The status a game's process ends with when the launcher could not be run in it.
@@ -26,9 +30,10 @@ struct StartedGame {
   int terminal = -1;  // the pseudo-terminal's master side: keys in, screen out
 };
 
-// Starts the game. Throws std::system_error when no terminal or process
-// can be had. The launcher sees a clean environment: TERM=xterm-256color,
-// a UTF-8 locale, its folder as HOME, and nothing of the host's own.
+// Starts the game in its sandbox. Throws std::system_error when no
+// terminal, sandbox or process can be had. The launcher sees a clean
+// environment: TERM=xterm-256color, a UTF-8 locale, its folder as HOME, and
+// nothing of the host's own.
 StartedGame startGame(const GameLaunch& launch);
 
 // Gives the game's terminal a new size; the game hears of it (SIGWINCH).

@@ -399,7 +399,8 @@ void Host::startGameFor(const std::shared_ptr<PlayConnection>& connection, Seat&
       return;
     }
     const auto [columns, rows] = connection->size();
-    started = startGame({settings_.launcher, folderOf(*account), columns, rows});
+    started = startGame({settings_.launcher, folderOf(*account), columns, rows, settings_.sandbox,
+                         sharedProcessBudget(settings_.maxGames)});
   } catch (const std::exception& error) {
     logLine(std::string("a game could not be started: ") + error.what());
     seat.game.reset();

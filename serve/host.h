@@ -34,6 +34,7 @@
 #include "password.h"
 #include "protocol.h"
 #include "rate_limit.h"
+#include "sandbox.h"
 #include "sessions.h"
 #include "sign_in_limits.h"
 #include "web_forms.h"
@@ -57,6 +58,7 @@ struct HostSettings {
   std::string proxy;                     // the reverse proxy's address: its requests name their visitor
   int hashThreads = 2;
   password::Cost hashCost = password::interactiveCost();
+  SandboxSupport sandbox;  // what the kernel offers the games' sandbox
 };
 
 // Limits on what one connection may send.

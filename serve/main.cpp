@@ -11,7 +11,9 @@
 #include "account_admin.h"
 #include "data_folder.h"
 #include "host.h"
+#include "log.h"
 #include "password.h"
+#include "sandbox.h"
 #include "serve_options.h"
 #include "ssh_login.h"
 
@@ -54,6 +56,11 @@ int main(int argc, char** argv) {
   options.host.dataFolder = std::filesystem::absolute(options.host.dataFolder);
   options.host.launcher =
       std::filesystem::absolute(options.launcher ? *options.launcher : ownFolder(argv[0]) / "zuvav");
+  options.host.sandbox = serve::probeSandbox();
+  if (options.requireSandbox && options.host.sandbox.landlockAbi == 0) {
+    std::fputs("zuvav-serve: this kernel has no Landlock to wall the games in (--require-sandbox)\n", stderr);
+    return 1;
+  }
   if (options.mode == serve::ServeOptions::Mode::Ssh) {
     return serve::runSshLogin(options.host.dataFolder, options.host.launcher, options.host.hashCost);
   }
@@ -66,6 +73,7 @@ int main(int argc, char** argv) {
     raiseDescriptorLimit();
     // A damaged database (or accounts file to move) stops the host here.
     const std::unique_ptr<serve::Database> db = serve::openDatabase(options.host.dataFolder);
+    serve::logLine(serve::describeSandbox(options.host.sandbox));
     boost::asio::io_context io;
     serve::Host host(io, options.host, *db);
     const unsigned short port = host.start();

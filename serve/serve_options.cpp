@@ -105,6 +105,10 @@ ServeOptions parseServeOptions(const std::vector<std::string>& arguments) {
       out.error = "the accounts command takes --data only, not " + argument;
       break;
     }
+    if (argument == "--require-sandbox") {
+      out.requireSandbox = true;
+      continue;
+    }
     bool taken = false;
     for (const ValueOption& option : valueOptions()) {
       if (takeValueOption(option, arguments, i, out)) {
@@ -120,7 +124,7 @@ ServeOptions parseServeOptions(const std::vector<std::string>& arguments) {
 
 std::string serveHelpText() {
   return R"(Usage: zuvav-serve --data DIR [options]
-       zuvav-serve ssh --data DIR [--zuvav PATH]
+       zuvav-serve ssh --data DIR [--zuvav PATH] [--require-sandbox]
        zuvav-serve accounts --data DIR list | remove NAME | password NAME
                                        | lock NAME | unlock NAME
 
@@ -157,6 +161,9 @@ Options:
                        over TLS.
   --hash-threads N     threads for password hashing. Default: 2.
   --zuvav PATH         the launcher to run. Default: zuvav beside zuvav-serve.
+  --require-sandbox    refuse to start where the kernel has no Landlock to
+                       wall each game in; by default the host then says so
+                       and runs the games with their limits only.
   -h, --help           show this text.
 )";
 }

@@ -15,6 +15,7 @@ struct ServeOptions {
   std::optional<std::filesystem::path> launcher;  // --zuvav; else beside zuvav-serve
   // The keeper's command and its name, for `accounts` (list | remove NAME | ...).
   std::vector<std::string> accountsCommand;
+  bool requireSandbox = false;  // --require-sandbox: no Landlock, no host
   std::string error;  // set when the command line is wrong
 };
 

@@ -15,6 +15,7 @@
 #include "data_folder.h"
 #include "game_command.h"
 #include "player_name.h"
+#include "sandbox.h"
 #include "sign_in_limits.h"
 #include "typed_line.h"
 
@@ -54,9 +55,18 @@ std::string clientAddress() {
   return plain ? std::string(address) : "unknown";
 }
 
+// The login becomes the game, in the same sandbox as a game of the web host.
 [[noreturn]] void becomeGame(const std::filesystem::path& launcher, const std::filesystem::path& folder) {
   GameCommand command(launcher, folder, terminalType());
-  if (::chdir(folder.c_str()) == 0) ::execve(command.argv()[0], command.argv(), command.envp());
+  const char* terminal = ::ttyname(STDIN_FILENO);
+  rlimit processes{};
+  ::getrlimit(RLIMIT_NPROC, &processes);
+  try {
+    const Sandbox sandbox(probeSandbox(), {folder, gameProgramFolders(launcher), terminal ? terminal : ""},
+                          processes.rlim_cur);
+    if (sandbox.enter() && ::chdir(folder.c_str()) == 0) ::execve(command.argv()[0], command.argv(), command.envp());
+  } catch (const std::exception&) {
+  }
   say("The game cannot be started.\r\n");
   std::_Exit(1);
 }
