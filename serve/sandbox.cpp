@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <string_view>
 #include <fcntl.h>
 #include <linux/landlock.h>
 #include <sched.h>
@@ -16,8 +17,6 @@
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
-
-#include "zuvav/program_folder.h"
 
 // Rights and fields newer than the C library's headers may know, with the
 // values of the kernel's interface (linux/landlock.h).
@@ -87,6 +86,12 @@ constexpr std::array<SystemPath, 14> kSystemPaths = {{
     {"/dev/tty", kDevice},
     {"/dev/urandom", LANDLOCK_ACCESS_FS_READ_FILE},
 }};
+
+// The programs the launcher runs, and where an install puts them, seen from
+// the launcher's folder (the build's layout); in the build tree they are
+// links beside the launcher.
+constexpr std::array<std::string_view, 2> kGamePrograms = {"title", "combat"};
+constexpr std::string_view kProgramsFromLauncher = SERVE_PROGRAMS_FROM_LAUNCHER;
 
 #ifdef SERVE_SANITIZED_BUILD
 // The sanitizers read the process's own maps and reserve terabytes of
@@ -262,10 +267,12 @@ std::vector<std::filesystem::path> gameProgramFolders(const std::filesystem::pat
   const std::filesystem::path real = std::filesystem::canonical(launcher, error);
   if (error) return folders;
   folders.push_back(real.parent_path());
-  const std::filesystem::path programs = zuvav::programsFolder(real.parent_path());
-  for (const std::string_view program : zuvav::kGamePrograms) {
-    const std::filesystem::path found = std::filesystem::canonical(programs / program, error);
-    if (!error) folders.push_back(found.parent_path());
+  const std::filesystem::path installed = (real.parent_path() / kProgramsFromLauncher).lexically_normal();
+  for (const std::filesystem::path& candidates : {installed, real.parent_path()}) {
+    for (const std::string_view program : kGamePrograms) {
+      const std::filesystem::path found = std::filesystem::canonical(candidates / program, error);
+      if (!error) folders.push_back(found.parent_path());
+    }
   }
   return folders;
 }

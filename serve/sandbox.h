@@ -77,7 +77,8 @@ class Sandbox {
 };
 
 // The launcher's real folder and the real folders of the programs it runs
-// (links followed), for GameReach::programs.
+// (links followed), where an install or the build tree puts them, for
+// GameReach::programs.
 std::vector<std::filesystem::path> gameProgramFolders(const std::filesystem::path& launcher);
 
 }  // namespace serve

@@ -12,8 +12,10 @@
 namespace zuvav {
 namespace {
 
+constexpr std::array<std::string_view, 2> kPrograms = {"title", "combat"};
+
 bool holdsThePrograms(const std::filesystem::path& folder) {
-  for (const std::string_view program : kGamePrograms) {
+  for (const std::string_view program : kPrograms) {
     if (::access((folder / program).c_str(), X_OK) != 0) return false;
   }
   return true;

@@ -2,14 +2,9 @@
 // them in, or beside the launcher as in the build tree.
 #pragma once
 
-#include <array>
 #include <filesystem>
-#include <string_view>
 
 namespace zuvav {
-
-// The programs the launcher runs, found in the programs' folder.
-inline constexpr std::array<std::string_view, 2> kGamePrograms = {"title", "combat"};
 
 // The folder of the running program (/proc/self/exe); `fallback` when that
 // cannot be read.
