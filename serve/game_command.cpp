@@ -6,7 +6,8 @@ namespace serve {
 GameCommand::GameCommand(const std::filesystem::path& launcher, const std::filesystem::path& folder,
                          std::string_view term)
     : folder_(folder.string()),
-      arguments_{launcher.string(), "--dir", folder_},
+      // The player sees their game named, never the host's paths.
+      arguments_{launcher.string(), "--dir", folder_, "--folder-name", folder.filename().string()},
       environment_{"TERM=" + std::string(term), "LANG=C.UTF-8", "HOME=" + folder_,
                    "PATH=/usr/local/bin:/usr/bin:/bin"} {
   for (std::string& a : arguments_) argv_.push_back(a.data());

@@ -20,6 +20,11 @@ namespace {
 
 using console::color::kLightGrey;
 using console::color::kLightRed;
+
+// The folder as the screens name it: its path, or the name it was given.
+std::string shownFolder(const Launcher& launcher) {
+  return launcher.folderName.empty() ? launcher.files.folder().string() : launcher.folderName;
+}
 using screens::Line;
 
 constexpr int kMaxMessageLines = 8;
@@ -106,7 +111,7 @@ MenuView menuView(const Launcher& launcher, const stages::Menu& menu) {
   view.canLoad = menu.save.present;
   const HallOfFame hall = loadHallOfFame(launcher.files);
   if (!hall.records.empty()) view.best = tableLines(hall, kBestShown, screens::kTextWidth);
-  view.folder = launcher.files.folder().string();
+  view.folder = shownFolder(launcher);
   return view;
 }
 
@@ -243,7 +248,7 @@ Stage run(Launcher& launcher, stages::Town town) {
 // --- The errors and the end ---
 
 Stage run(Launcher& launcher, stages::Failure failure) {
-  showError(launcher.console, failure.heading, failure.lines, launcher.files.folder());
+  showError(launcher.console, failure.heading, failure.lines, shownFolder(launcher));
   if (failure.backToTheMenu) return stages::Start{};
   return stages::End{1, std::move(failure.report)};
 }

@@ -29,6 +29,7 @@ struct Launcher {
   ProgramRunner& runner;
   std::function<int()> terminalRows;  // of the real terminal, asked before each fight
   std::function<std::time_t()> clock = [] { return std::time(nullptr); };  // dates the hall of fame
+  std::string folderName = {};  // how the screens name the folder (--folder-name); its path when empty
 };
 
 namespace stages {

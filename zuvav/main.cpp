@@ -68,10 +68,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zuvav: %s\n", refusal->c_str());
     return 1;
   }
+  // A host names the player's folder rather than showing its own paths.
+  const std::string shown = options.folderName.value_or(folder->string());
   std::error_code error;
   std::filesystem::create_directories(*folder, error);
   if (error || !std::filesystem::is_directory(*folder)) {
-    std::fprintf(stderr, "zuvav: cannot use the game folder %s: %s\n", folder->c_str(),
+    std::fprintf(stderr, "zuvav: cannot use the game folder %s: %s\n", shown.c_str(),
                  error ? error.message().c_str() : "not a folder");
     return 1;
   }
@@ -87,10 +89,11 @@ int main(int argc, char** argv) {
   std::optional<zuvav::FolderLock> lock;  // held until the launcher ends
   return console::runLauncherOnTerminal(std::move(terminal), [&](console::Console& console) -> console::ProgramEnd {
     lock = zuvav::FolderLock::take(*folder);
-    if (!lock->held()) return {zuvav::refusalStatus(*lock), "zuvav: " + zuvav::refusalText(*lock, *folder)};
+    if (!lock->held()) return {zuvav::refusalStatus(*lock), "zuvav: " + zuvav::refusalText(*lock, shown)};
     const console::FileStore files(std::filesystem::absolute(*folder));
     zuvav::PosixRunner runner(std::filesystem::absolute(programs));
     zuvav::Launcher launcher{console, files, runner, terminalRows};
+    launcher.folderName = options.folderName.value_or("");
     const zuvav::stages::End end = zuvav::runLauncher(launcher);
     return {end.status, end.report.empty() ? std::string() : "zuvav: " + end.report};
   });

@@ -51,6 +51,11 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       out.scores = true;
       continue;
     }
+    if (const std::optional<std::string> name = game::optionValue("--folder-name", arguments, i)) {
+      if (name->empty()) out.error = "--folder-name needs a name";
+      out.folderName = *name;
+      continue;
+    }
     bool taken = false;
     for (const FolderOption& option : kFolderOptions) {
       if (takeFolderOption(option, arguments, i, out)) {
@@ -71,7 +76,7 @@ std::optional<std::filesystem::path> defaultGameFolder(const char* xdgDataHome, 
 }
 
 std::string helpText() {
-  return R"(Usage: zuvav [--dir DIR] [--programs DIR]
+  return R"(Usage: zuvav [--dir DIR] [--folder-name NAME] [--programs DIR]
        zuvav [--dir DIR] --scores
        zuvav --help | --version
 
@@ -83,6 +88,10 @@ Options:
   --dir DIR        keep the game's files in DIR (created when missing).
                    Default: $XDG_DATA_HOME/vornal-keeper, or
                    ~/.local/share/vornal-keeper without XDG_DATA_HOME.
+  --folder-name NAME
+                   call the game folder NAME on the screens instead of
+                   showing its path (a host for many players names each
+                   player's game so).
   --programs DIR   run the title and combat programs found in DIR.
                    Default: where the install put them, )" +
          std::string(build::kProgramsFromLauncher) + R"(

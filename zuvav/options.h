@@ -15,10 +15,12 @@ struct Options {
   bool scores = false;                                  // --scores
   std::optional<std::filesystem::path> gameFolder;      // --dir
   std::optional<std::filesystem::path> programsFolder;  // --programs
+  std::optional<std::string> folderName;                // --folder-name: how the screens name the folder
   std::string error;                                    // a bad command line, said why
 };
 
-// --dir DIR, --programs DIR (also as --dir=DIR), --help or -h, --version, --scores.
+// --dir DIR, --programs DIR, --folder-name NAME (also as --dir=DIR), --help
+// or -h, --version, --scores.
 Options parseOptions(const std::vector<std::string>& arguments);
 
 // $XDG_DATA_HOME/vornal-keeper when that is an absolute path, else

@@ -512,6 +512,17 @@ TEST(Launcher, ACombatErrorShowsItsMessageAndLeavesEveryFileInPlace) {
   EXPECT_NE(f.ended.report.find("File not found: VORNAL1.CFG"), std::string::npos) << f.ended.report;
 }
 
+TEST(Launcher, AnErrorNamesTheFolderAsTheLauncherWasToldToShowIt) {
+  LauncherFixture f;
+  f.launcher.folderName = "Alda";
+  f.placeCharacter(warrior());
+  f.runner.combatRuns = {[&](const console::FileStore&) { return FakeRunner::ended(1, "File not found\n"); }};
+  EXPECT_EQ(f.run("\r"), 1);
+  EXPECT_TRUE(f.shows("THE GAME'S FILES ARE LEFT AS THEY ARE, IN:")) << f.dump();
+  EXPECT_TRUE(f.shows("Alda")) << f.dump();
+  EXPECT_FALSE(f.shows(f.folder.path().string().substr(0, 20))) << f.dump();
+}
+
 // Sets when a file was last written, seconds after the test day began.
 void writtenAt(const console::FileStore& files, std::string_view name, int seconds) {
   std::filesystem::last_write_time(files.folder() / std::string(name),

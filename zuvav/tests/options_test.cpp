@@ -12,6 +12,7 @@ TEST(Options, TakesTheFolderOptionsInBothForms) {
     std::string programs;
     bool help;
     bool scores = false;
+    std::string folderName = "";
   };
   const Case cases[] = {
       {{}, "", "", false},
@@ -22,6 +23,8 @@ TEST(Options, TakesTheFolderOptionsInBothForms) {
       {{"--programs", "/opt/bin", "--dir", "rel/folder"}, "rel/folder", "/opt/bin", false},
       {{"--help"}, "", "", true},
       {{"-h", "--dir", "x"}, "x", "", true},
+      {{"--dir", "/srv/vk/players/Alda", "--folder-name", "Alda"}, "/srv/vk/players/Alda", "", false, false, "Alda"},
+      {{"--folder-name=Alda the Bold", "--dir=d"}, "d", "", false, false, "Alda the Bold"},
   };
   for (const Case& c : cases) {
     const zuvav::Options o = zuvav::parseOptions(c.arguments);
@@ -31,6 +34,7 @@ TEST(Options, TakesTheFolderOptionsInBothForms) {
     EXPECT_EQ(o.programsFolder.value_or("").string(), c.programs);
     EXPECT_EQ(o.help, c.help);
     EXPECT_EQ(o.scores, c.scores);
+    EXPECT_EQ(o.folderName.value_or(""), c.folderName);
   }
 }
 
@@ -39,6 +43,8 @@ TEST(Options, RefusesWhatItDoesNotKnow) {
       {{"--dir"}, "--dir needs a folder"},
       {{"--dir="}, "--dir needs a folder"},
       {{"--programs"}, "--programs needs a folder"},
+      {{"--folder-name"}, "--folder-name needs a name"},
+      {{"--folder-name="}, "--folder-name needs a name"},
       {{"--folder", "x"}, "unknown option: --folder"},
       {{"/KV_COMBAT"}, "unknown option: /KV_COMBAT"},
   };
@@ -70,7 +76,7 @@ TEST(GameFolder, FollowsXdgDataHomeThenTheHomeFolder) {
 
 TEST(Help, NamesTheOptionsAndEveryFileOfTheFolder) {
   const std::string help = zuvav::helpText();
-  for (const char* word : {"--dir", "--programs", "--help", "XDG_DATA_HOME", "~/.local/share/vornal-keeper",
+  for (const char* word : {"--dir", "--folder-name", "--programs", "--help", "XDG_DATA_HOME", "~/.local/share/vornal-keeper",
                            "CHARACTR.BAK", "CHARACTR.KEP", "VORNAL1.SAV", "VORNAL1.CFG", "GAMEDATA.TMP",
                            "GAMEDATA.KEP", "OPTIONS.DAT"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;

@@ -100,6 +100,18 @@ TEST(StartMenu, ShowsTheCharacterTheSaveAndOnlyTheChoicesThereAre) {
 }
 
 // Keys that name a choice that is not there, or no choice, are passed over.
+// A host names each player's folder, so that the player never sees the
+// host's paths.
+TEST(StartMenu, NamesTheFolderAsTheLauncherWasToldToShowIt) {
+  LauncherFixture f;
+  f.launcher.folderName = "Alda";
+  FirstMenu menu;
+  menu.watch(f);
+  EXPECT_EQ(f.run("q", Start{}), 0);
+  EXPECT_EQ(menu.row(22), framed("  GAME FOLDER: Alda")) << menu.text;
+  EXPECT_EQ(menu.text.find(f.folder.path().string()), std::string::npos) << menu.text;
+}
+
 TEST(StartMenu, EachKeyLeadsToItsChoiceAndOthersAreIgnored) {
   struct Case {
     const char* what;
