@@ -794,7 +794,7 @@ def spread(values):
     return min(values), statistics.median(values), max(values)
 
 
-BYTES_TARGET = 1.10
+BYTES_TARGET = 1.05
 
 
 def report_bytes(samples, term):
@@ -868,7 +868,7 @@ def main():
     met = report_bytes(measure_bytes(combat, args.kills, max_encounters=60), "xterm-256color")
     print()
     for term in OTHER_TERMINALS:
-        report_bytes(measure_bytes(combat, args.other_kills, max_encounters=30, term=term), term)
+        met = report_bytes(measure_bytes(combat, args.other_kills, max_encounters=30, term=term), term) and met
         print()
 
     print("CPU per key: on-CPU time of combat beside a program that only echoes the key (interleaved pairs)")
