@@ -1,6 +1,7 @@
 // Moving bytes between a game's terminal and its player.
 #include "game.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <csignal>
@@ -12,8 +13,12 @@ namespace serve {
 
 namespace asio = boost::asio;
 
-Game::Game(asio::io_context& io, StartedGame started, std::chrono::seconds hangUpGrace)
-    : terminal_(io, started.terminal), resizeTimer_(io), killTimer_(io), pid_(started.pid), grace_(hangUpGrace) {}
+Game::Game(const asio::any_io_executor& executor, StartedGame started, std::chrono::seconds hangUpGrace)
+    : terminal_(executor, started.terminal),
+      resizeTimer_(executor),
+      killTimer_(executor),
+      pid_(started.pid),
+      grace_(hangUpGrace) {}
 
 Game::~Game() { closeTerminal(); }
 
@@ -104,10 +109,14 @@ void Game::closeTerminal() {
 }
 
 void Game::hangUp() {
-  if (hungUp_ || ended_) return;
-  hungUp_ = true;
+  if (ended_ || hungUp_.exchange(true)) return;
+  asio::post(terminal_.get_executor(), [self = shared_from_this()] { self->hangUpHere(); });
+}
+
+void Game::hangUpHere() {
   detach();
   closeTerminal();
+  if (ended_) return;  // reaped meanwhile: its number may be another's soon
   signalGame(pid_, SIGHUP);
   killTimer_.expires_after(grace_);
   killTimer_.async_wait([weak = std::weak_ptr<Game>(shared_from_this())](boost::system::error_code error) {
@@ -119,6 +128,10 @@ void Game::hangUp() {
 
 void Game::ended(int) {
   ended_ = true;
+  asio::post(terminal_.get_executor(), [self = shared_from_this()] { self->endedHere(); });
+}
+
+void Game::endedHere() {
   killTimer_.cancel();
   detach();
   closeTerminal();

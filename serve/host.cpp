@@ -50,9 +50,9 @@ std::string endingOf(int status) {
 
 }  // namespace
 
-Host::Host(asio::io_context& io, HostSettings settings, Database& db)
-    : io_(io),
-      settings_(std::move(settings)),
+Host::Host(HostSettings settings, Database& db)
+    : settings_(std::move(settings)),
+      relays_(settings_.relayThreads),
       db_(db),
       clock_(systemClock()),
       accounts_(db),
@@ -60,19 +60,22 @@ Host::Host(asio::io_context& io, HostSettings settings, Database& db)
       devices_(db, clock_, kDeviceCookieLifetime, kTriesPerDevice),
       signInLimits_(db, clock_),
       signUpsPerAddress_(db, clock_, "sign-up address", kSignUpsPerAddress),
-      accountsWatch_(io),
-      acceptor_(io),
-      stopSignals_(io, SIGTERM, SIGINT),
-      childSignals_(io, SIGCHLD),
-      stopTimer_(io),
-      acceptRetry_(io),
+      accountsWatch_(io_),
+      acceptor_(io_),
+      stopSignals_(io_, SIGTERM, SIGINT),
+      childSignals_(io_, SIGCHLD),
+      stopTimer_(io_),
+      acceptRetry_(io_),
       hashing_(static_cast<std::size_t>(std::max(1, settings_.hashThreads))),
       connectionLimits_(ConnectionLimits::make({maxConnections(), kMaxConnectionsPerVisitor, kMaxWaitingPerVisitor})) {
   origin_.publicOrigin = settings_.publicOrigin;
   if (!settings_.proxy.empty()) proxy_ = unmapped(asio::ip::make_address(settings_.proxy));
 }
 
-Host::~Host() { hashing_.join(); }
+Host::~Host() {
+  hashing_.join();
+  relays_.stop();
+}
 
 unsigned short Host::start() {
   std::signal(SIGPIPE, SIG_IGN);
@@ -94,12 +97,13 @@ unsigned short Host::start() {
   watchAccounts();
   accept();
   logLine("listening on " + settings_.address + " port " + std::to_string(origin_.port) + ", at most " +
-          std::to_string(settings_.maxGames) + " games, " + std::to_string(accounts_.size()) + " accounts");
+          std::to_string(settings_.maxGames) + " games, " + std::to_string(accounts_.size()) + " accounts, " +
+          std::to_string(relays_.size()) + " relay threads");
   return origin_.port;
 }
 
 void Host::accept() {
-  acceptor_.async_accept([this](boost::system::error_code error, tcp::socket socket) {
+  acceptor_.async_accept(relays_.next(), [this](boost::system::error_code error, tcp::socket socket) {
     if (!acceptor_.is_open()) return;
     if (error) {
       // Out of descriptors, say: try again shortly rather than spin.
@@ -407,8 +411,7 @@ void Host::startGameFor(const std::shared_ptr<PlayConnection>& connection, Seat&
     connection->finish(Notice::Failed);
     return;
   }
-  seat.game = std::make_shared<Game>(io_, started, settings_.hangUpGrace);
-  seat.game->attach(connection);
+  seat.game = std::make_shared<Game>(connection->executor(), started, settings_.hangUpGrace);
   connection->attach(seat.game);
   seated_[connection->playerKey()] = {account->name, account->generation};
   logLine("game started for " + account->name);

@@ -1,7 +1,19 @@
-// The host: accounts, sign-in, and one game per player. It runs on one
-// thread (every connection, every game's terminal, every timer); only the
-// password hashes are worked out on a small pool of their own, so that a
-// sign-in never holds up anyone's keys.
+// The host: accounts, sign-in, and one game per player.
+//
+// Threads: the host's own thread runs the accepting of connections, the
+// accounts and sessions, the sign-ins' answers, the seats, the starting of
+// games and the reaping of their processes; nothing else touches those,
+// so no account data is ever touched from two threads. The players'
+// connections and games run on the relay threads (see RelayThreads): each
+// connection, from its first byte, is bound to one, and so is the game
+// started for it, so keys and output never cross threads. What one side
+// asks of the other is posted to the other's thread: a connection asks the
+// host to check a session, sign in, seat it or let it go; the host tells a
+// connection a notice, its game or its end, and tells a game to hang up or
+// that its process has ended. The table of connections (ConnectionLimits)
+// is shared, under a lock of its own. Password hashes are worked out on a
+// small pool of their own, so that a sign-in never holds up the host's
+// thread.
 //
 // Seats: each player has at most one game. A second connection of the same
 // player takes the game over: the first connection is told and closed, its
@@ -20,6 +32,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +47,7 @@
 #include "password.h"
 #include "protocol.h"
 #include "rate_limit.h"
+#include "relay_threads.h"
 #include "sandbox.h"
 #include "sessions.h"
 #include "sign_in_limits.h"
@@ -57,6 +71,7 @@ struct HostSettings {
   bool secureCookie = false;             // reached over TLS (through a proxy)
   std::string proxy;                     // the reverse proxy's address: its requests name their visitor
   int hashThreads = 2;
+  std::size_t relayThreads = 0;  // 0: one per core
   password::Cost hashCost = password::interactiveCost();
   SandboxSupport sandbox;  // what the kernel offers the games' sandbox
 };
@@ -89,22 +104,26 @@ using Replier = std::function<void(Reply)>;
 class Host {
  public:
   // The database is the data folder's, opened and checked (openDatabase).
-  Host(boost::asio::io_context& io, HostSettings settings, Database& db);
+  Host(HostSettings settings, Database& db);
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
   // Listens and answers SIGTERM and SIGINT; returns the port listened on.
   unsigned short start();
+  // Runs the host's thread until the host has stopped.
+  void run() { io_.run(); }
   // Hangs every game up, waits for their hand-offs, then ends the loop.
   void stop();
 
-  // --- for the connections ---
+  // --- for the connections, from any thread ---
+  // The host's thread, for what a connection asks of the host.
   boost::asio::io_context& io() { return io_; }
   const HostSettings& settings() const { return settings_; }
-  OriginPolicy originPolicy() const { return origin_; }
+  const OriginPolicy& originPolicy() const { return origin_; }
   bool stopping() const { return stopping_; }
 
+  // --- for the connections, on the host's thread ---
   // Each answers through `reply`, once; an error of the database or the
   // disk is answered with 500 and logged, never thrown.
   void signUp(const Form& form, const std::string& address, Replier reply);
@@ -148,8 +167,11 @@ class Host {
   // Runs the hash work on the pool and the answer back on the host's thread.
   void offload(std::function<std::function<void()>()> work);
 
-  boost::asio::io_context& io_;
   HostSettings settings_;
+  // Made before the host's loop and let go of after it, since work waiting
+  // there may hold connections of theirs.
+  RelayThreads relays_;
+  boost::asio::io_context io_{1};
   OriginPolicy origin_;
   Database& db_;
   WallClock clock_;
@@ -175,7 +197,7 @@ class Host {
   std::shared_ptr<ConnectionLimits> connectionLimits_;
   std::optional<boost::asio::ip::address> proxy_;
   std::map<std::string, Seat, std::less<>> seats_;  // by name key
-  bool stopping_ = false;
+  std::atomic<bool> stopping_ = false;
 };
 
 }  // namespace serve

@@ -32,22 +32,49 @@ constexpr std::string_view kContentPolicy =
 
 std::string_view text(beast::string_view view) { return {view.data(), view.size()}; }
 
+// On the host's thread: the name of a session's player, or nothing.
+std::optional<std::string> nameOf(Host& host, std::string_view token) {
+  const std::optional<Account> account = host.accountOf(token);
+  if (!account) return std::nullopt;
+  return account->name;
+}
+
 }  // namespace
+
+// Runs `ask` on the host's thread, then `then` with its answer on this
+// connection's. A database that fails meanwhile fails this request alone.
+template <typename Ask, typename Then>
+void HttpConnection::askHost(Ask ask, Then then) {
+  asio::post(host_.io(), [self = shared_from_this(), ask = std::move(ask), then = std::move(then)]() mutable {
+    std::optional<decltype(ask(self->host_))> answer;
+    try {
+      answer = ask(self->host_);
+    } catch (const std::exception& failure) {
+      logLine(std::string("a request failed: ") + failure.what());
+    }
+    asio::post(self->executor_, [self, answer = std::move(answer), then = std::move(then)]() mutable {
+      if (!answer) return self->send(self->reply(500, "The host could not answer just now; its log tells why."), true);
+      then(*answer);
+    });
+  });
+}
 
 HttpConnection::HttpConnection(Host& host, tcp::socket socket, const asio::ip::address& peer, bool fromProxy)
     : host_(host),
       stream_(std::move(socket)),
+      executor_(stream_.get_executor()),
       buffer_(kMaxHeaderBytes + kMaxBodyBytes),
       address_(unmapped(peer).to_string()),
       fromProxy_(fromProxy) {}
 
+// Called on the host's thread; from then on the connection runs on its own.
 void HttpConnection::start(ConnectionLimits::Place place) {
   place_ = std::move(place);
-  read();
+  asio::post(executor_, [self = shared_from_this()] { self->read(); });
 }
 
 std::function<void()> HttpConnection::giveWayCall() {
-  return [weak = weak_from_this(), executor = stream_.get_executor()] {
+  return [weak = weak_from_this(), executor = executor_] {
     asio::post(executor, [weak] {
       if (const auto self = weak.lock()) self->giveWay();
     });
@@ -136,8 +163,10 @@ void HttpConnection::answer(const Request& request) {
   const bool head = request.method() == http::verb::head;
   if (request.method() == http::verb::get || head) {
     if (target == "/api/session") {
-      const std::optional<Account> account = host_.accountOf(sessionToken(request));
-      return send(account ? reply(200, account->name) : reply(401, "Not signed in."));
+      return askHost([token = std::string(sessionToken(request))](Host& host) { return nameOf(host, token); },
+                     [this](const std::optional<std::string>& name) {
+                       send(name ? reply(200, *name) : reply(401, "Not signed in."));
+                     });
     }
     const WebAsset* asset = findWebAsset(target);
     if (asset == nullptr) return send(reply(404, "Not found."));
@@ -156,25 +185,36 @@ void HttpConnection::answerForm(const Request& request) {
   }
   if (!fromOwnPage(request)) return send(reply(403, "Only the host's own page may do that."));
   if (target == "/api/signout") {
-    host_.signOut(sessionToken(request));
-    Response response = reply(200, "Signed out.");
-    response.set(http::field::set_cookie, sessionCookie(kCookieName, "", 0, host_.settings().secureCookie));
-    return send(std::move(response));
+    return askHost(
+        [token = std::string(sessionToken(request))](Host& host) {
+          host.signOut(token);
+          return true;
+        },
+        [this](bool) {
+          Response response = reply(200, "Signed out.");
+          response.set(http::field::set_cookie, sessionCookie(kCookieName, "", 0, host_.settings().secureCookie));
+          send(std::move(response));
+        });
   }
   if (!text(request[http::field::content_type]).starts_with("application/x-www-form-urlencoded")) {
     return send(reply(415, "A form, please."));
   }
   const std::optional<Form> form = parseForm(request.body());
   if (!form) return send(reply(400, "A malformed form."));
+  // The host answers on its thread; the answer is sent on this connection's.
   Replier replier = [self = shared_from_this()](Reply answer) {
-    Response response = self->reply(answer.status, answer.text);
-    for (const std::string& cookie : answer.cookies) response.insert(http::field::set_cookie, cookie);
-    self->send(std::move(response));
+    asio::post(self->executor_, [self, answer = std::move(answer)] {
+      Response response = self->reply(answer.status, answer.text);
+      for (const std::string& cookie : answer.cookies) response.insert(http::field::set_cookie, cookie);
+      self->send(std::move(response));
+    });
   };
-  if (target == "/api/signup") return host_.signUp(*form, address_, std::move(replier));
-  const std::string_view device =
-      cookieValue(text(request[http::field::cookie]), kDeviceCookieName).value_or(std::string_view{});
-  host_.signIn(*form, address_, device, std::move(replier));
+  const std::string device(cookieValue(text(request[http::field::cookie]), kDeviceCookieName).value_or(""));
+  asio::post(host_.io(), [self = shared_from_this(), signUp = target == "/api/signup", form = std::move(*form),
+                          address = address_, device, replier = std::move(replier)] {
+    if (signUp) return self->host_.signUp(form, address, replier);
+    self->host_.signIn(form, address, device, replier);
+  });
 }
 
 void HttpConnection::openGame(Request request) {
@@ -184,13 +224,16 @@ void HttpConnection::openGame(Request request) {
     logLine("a game refused to a foreign page from " + address_);
     return send(reply(403, "Only the host's own page may open a game."), true);
   }
-  const std::optional<Account> account = host_.accountOf(sessionToken(request));
-  if (!account) return send(reply(401, "Not signed in."), true);
-  if (!place_.enterGame()) return;  // given way to a newer connection meanwhile: closed already
-  inGame_ = true;
-  stream_.expires_never();
-  std::make_shared<PlayConnection>(host_, std::move(stream_), std::move(place_), nameKey(account->name), address_)
-      ->start(std::move(request));
+  std::string token(sessionToken(request));
+  askHost([token = std::move(token)](Host& host) { return nameOf(host, token); },
+          [this, request = std::move(request)](const std::optional<std::string>& name) mutable {
+            if (!name) return send(reply(401, "Not signed in."), true);
+            if (!place_.enterGame()) return;  // given way to a newer connection meanwhile: closed already
+            inGame_ = true;
+            stream_.expires_never();
+            std::make_shared<PlayConnection>(host_, std::move(stream_), std::move(place_), nameKey(*name), address_)
+                ->start(std::move(request));
+          });
 }
 
 HttpConnection::Response HttpConnection::reply(int status, std::string body, std::string_view contentType) const {

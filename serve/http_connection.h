@@ -2,7 +2,8 @@
 // bounded headers and bodies and a deadline for each, answered from the
 // page's files and the sign-in forms, or turned into a player's WebSocket
 // once the origin and the session cookie are right. Until then it may be
-// told to give way to a newer connection (see ConnectionLimits).
+// told to give way to a newer connection (see ConnectionLimits). It runs
+// on its relay thread and asks the host's for sessions and sign-ins.
 #pragma once
 
 #include <boost/asio/ip/address.hpp>
@@ -39,6 +40,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void answer(const Request& request);
   void answerForm(const Request& request);
   void openGame(Request request);
+  template <typename Ask, typename Then>
+  void askHost(Ask ask, Then then);
   void send(Response response, bool close = false);
   Response reply(int status, std::string text, std::string_view contentType = "text/plain; charset=utf-8") const;
   std::string_view sessionToken(const Request& request) const;
@@ -47,6 +50,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   Host& host_;
   boost::beast::tcp_stream stream_;
+  boost::asio::any_io_executor executor_;  // its relay thread's
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   ConnectionLimits::Place place_;

@@ -1,5 +1,4 @@
 // zuvav-serve: the game's host for many players.
-#include <boost/asio/io_context.hpp>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -74,13 +73,12 @@ int main(int argc, char** argv) {
     // A damaged database (or accounts file to move) stops the host here.
     const std::unique_ptr<serve::Database> db = serve::openDatabase(options.host.dataFolder);
     serve::logLine(serve::describeSandbox(options.host.sandbox));
-    boost::asio::io_context io;
-    serve::Host host(io, options.host, *db);
+    serve::Host host(options.host, *db);
     const unsigned short port = host.start();
     // The first line on the standard output, for whoever started the host.
     std::printf("listening on %s port %u\n", options.host.address.c_str(), static_cast<unsigned>(port));
     std::fflush(stdout);
-    io.run();
+    host.run();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "zuvav-serve: %s\n", error.what());
     return 1;

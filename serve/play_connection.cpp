@@ -1,6 +1,9 @@
 // A player's WebSocket.
 #include "play_connection.h"
 
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+
 #include "game.h"
 #include "host.h"
 
@@ -22,8 +25,9 @@ PlayConnection::PlayConnection(Host& host, beast::tcp_stream&& stream, Connectio
                                std::string playerKey, std::string address)
     : host_(host),
       socket_(std::move(stream)),
+      executor_(socket_.get_executor()),
       incoming_(kMaxMessageBytes * 2),
-      idle_(host.io()),
+      idle_(executor_),
       playerKey_(std::move(playerKey)),
       address_(std::move(address)),
       place_(std::move(place)) {}
@@ -43,13 +47,19 @@ void PlayConnection::accepted(beast::error_code error) {
   if (error) return;
   open_ = true;
   restartIdleTimer();
-  host_.join(shared_from_this());
+  asio::post(host_.io(), [self = shared_from_this()] { self->host_.join(self); });
   read();
 }
 
 void PlayConnection::attach(const std::shared_ptr<Game>& game) {
+  asio::dispatch(executor_, [self = shared_from_this(), game] { self->attachHere(game); });
+}
+
+void PlayConnection::attachHere(const std::shared_ptr<Game>& game) {
+  if (closing_ || !open_) return;  // the host hangs the game up once it hears of the close
   game_ = game;
-  game->resize(size_.first, size_.second);
+  game->attach(weak_from_this());
+  game->resize(columns_, rows_);
 }
 
 void PlayConnection::read() {
@@ -87,7 +97,8 @@ void PlayConnection::handle(std::string_view text) {
     return;
   }
   if (const auto* size = std::get_if<protocol::Resize>(&message)) {
-    size_ = {size->columns, size->rows};
+    columns_ = size->columns;
+    rows_ = size->rows;
     if (const auto game = game_.lock()) game->resize(size->columns, size->rows);
     return;
   }
@@ -103,7 +114,7 @@ void PlayConnection::restartIdleTimer() {
   idle_.expires_after(host_.settings().idleTimeout);
   idle_.async_wait([weak = weak_from_this()](boost::system::error_code error) {
     if (error) return;
-    if (const auto self = weak.lock()) self->finish(protocol::Notice::Idle);
+    if (const auto self = weak.lock()) self->finishHere(protocol::Notice::Idle);
   });
 }
 
@@ -113,13 +124,21 @@ void PlayConnection::sendOutput(std::string bytes, std::function<void()> sent) {
 }
 
 void PlayConnection::notice(protocol::Notice notice) {
+  asio::dispatch(executor_, [self = shared_from_this(), notice] { self->noticeHere(notice); });
+}
+
+void PlayConnection::noticeHere(protocol::Notice notice) {
   if (closing_ || !open_) return;
   push({protocol::noticeText(notice), false, {}});
 }
 
 void PlayConnection::finish(protocol::Notice notice) {
+  asio::dispatch(executor_, [self = shared_from_this(), notice] { self->finishHere(notice); });
+}
+
+void PlayConnection::finishHere(protocol::Notice notice) {
   if (closing_) return;
-  this->notice(notice);
+  noticeHere(notice);
   closeNow(websocket::close_code::normal);
 }
 
@@ -137,7 +156,7 @@ void PlayConnection::closeNow(websocket::close_code code) {
 void PlayConnection::leaveHost() {
   if (left_) return;
   left_ = true;
-  host_.leave(*this);
+  asio::post(host_.io(), [self = shared_from_this()] { self->host_.leave(*self); });
 }
 
 void PlayConnection::push(Outgoing outgoing) {

@@ -6,6 +6,8 @@
 // up.
 #pragma once
 
+#include <atomic>
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -32,18 +34,22 @@ class PlayConnection : public std::enable_shared_from_this<PlayConnection> {
   // Completes the WebSocket opening that the request asked for.
   void start(boost::beast::http::request<boost::beast::http::string_body> request);
 
-  // --- for the host and the game ---
+  // --- for the host, from any thread ---
   const std::string& playerKey() const { return playerKey_; }
   const std::string& address() const { return address_; }
+  const boost::asio::any_io_executor& executor() const { return executor_; }
   // The terminal's size the browser last asked for (80 x 25 until it says).
-  std::pair<int, int> size() const { return size_; }
+  std::pair<int, int> size() const { return {columns_.load(), rows_.load()}; }
+  // The game's output goes to this connection, and its keys to the game.
   void attach(const std::shared_ptr<Game>& game);
-  // Game output; `sent` runs once it has gone out.
-  void sendOutput(std::string bytes, std::function<void()> sent);
-  void keysTaken();
   void notice(protocol::Notice notice);
   // Tells the player why, then closes; the game is left to the host.
   void finish(protocol::Notice notice);
+
+  // --- for the game, on the relay thread ---
+  // Game output; `sent` runs once it has gone out.
+  void sendOutput(std::string bytes, std::function<void()> sent);
+  void keysTaken();
 
  private:
   struct Outgoing {
@@ -52,6 +58,9 @@ class PlayConnection : public std::enable_shared_from_this<PlayConnection> {
     std::function<void()> sent;
   };
   void accepted(boost::beast::error_code error);
+  void attachHere(const std::shared_ptr<Game>& game);
+  void noticeHere(protocol::Notice notice);
+  void finishHere(protocol::Notice notice);
   void read();
   void received(boost::beast::error_code error, std::size_t size);
   void handle(std::string_view text);
@@ -63,6 +72,7 @@ class PlayConnection : public std::enable_shared_from_this<PlayConnection> {
 
   Host& host_;
   boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
+  boost::asio::any_io_executor executor_;
   boost::beast::flat_buffer incoming_;
   std::deque<Outgoing> outgoing_;
   boost::asio::steady_timer idle_;
@@ -70,7 +80,8 @@ class PlayConnection : public std::enable_shared_from_this<PlayConnection> {
   std::string address_;
   std::weak_ptr<Game> game_;
   ConnectionLimits::Place place_;
-  std::pair<int, int> size_{80, 25};
+  std::atomic<int> columns_{80};
+  std::atomic<int> rows_{25};
   bool open_ = false;
   bool writing_ = false;
   bool readPaused_ = false;

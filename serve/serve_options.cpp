@@ -41,8 +41,8 @@ std::string proxyAddress(ServeOptions& o, const std::string& value) {
   return {};
 }
 
-const std::array<ValueOption, 11>& valueOptions() {
-  static const std::array<ValueOption, 11> options = {{
+const std::array<ValueOption, 12>& valueOptions() {
+  static const std::array<ValueOption, 12> options = {{
       {"--data", [](ServeOptions& o, const std::string& v) { o.host.dataFolder = v; return std::string(); }},
       {"--listen", [](ServeOptions& o, const std::string& v) { o.host.address = v; return std::string(); }},
       {"--port", numberInto(0, 65535, [](ServeOptions& o, long n) { o.host.port = static_cast<unsigned short>(n); })},
@@ -56,6 +56,7 @@ const std::array<ValueOption, 11>& valueOptions() {
       {"--origin", [](ServeOptions& o, const std::string& v) { o.host.publicOrigin = v; return std::string(); }},
       {"--proxy", proxyAddress},
       {"--hash-threads", numberInto(1, 64, [](ServeOptions& o, long n) { o.host.hashThreads = static_cast<int>(n); })},
+      {"--threads", numberInto(0, 1024, [](ServeOptions& o, long n) { o.host.relayThreads = static_cast<std::size_t>(n); })},
       {"--zuvav", [](ServeOptions& o, const std::string& v) { o.launcher = v; return std::string(); }},
   }};
   return options;
@@ -160,6 +161,8 @@ Options:
   --secure-cookie      mark the sign-in cookie Secure: for a host reached
                        over TLS.
   --hash-threads N     threads for password hashing. Default: 2.
+  --threads N          threads for the players' connections and games; 0,
+                       the default, one per core.
   --zuvav PATH         the launcher to run. Default: zuvav beside zuvav-serve.
   --require-sandbox    refuse to start where the kernel has no Landlock to
                        wall each game in; by default the host then says so

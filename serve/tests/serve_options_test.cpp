@@ -21,13 +21,14 @@ TEST(ServeOptionsTest, TheDefaultsListenOnLoopbackOnly) {
   EXPECT_EQ(o.host.headerTimeout, std::chrono::seconds(10));
   EXPECT_EQ(o.host.proxy, "");
   EXPECT_FALSE(o.requireSandbox);
+  EXPECT_EQ(o.host.relayThreads, 0u);
 }
 
 TEST(ServeOptionsTest, EveryOptionIsTaken) {
   const ServeOptions o = parse({"--data=/d", "--listen", "0.0.0.0", "--port=0", "--max-games", "3", "--idle-seconds=5",
                                 "--hangup-grace", "2", "--origin", "https://game.example", "--secure-cookie",
                                 "--hash-threads", "4", "--zuvav", "/opt/zuvav", "--header-seconds", "3",
-                                "--proxy=::1", "--require-sandbox"});
+                                "--proxy=::1", "--require-sandbox", "--threads", "3"});
   EXPECT_EQ(o.error, "");
   EXPECT_EQ(o.host.address, "0.0.0.0");
   EXPECT_EQ(o.host.port, 0);
@@ -41,6 +42,7 @@ TEST(ServeOptionsTest, EveryOptionIsTaken) {
   EXPECT_EQ(o.host.headerTimeout, std::chrono::seconds(3));
   EXPECT_EQ(o.host.proxy, "::1");
   EXPECT_TRUE(o.requireSandbox);
+  EXPECT_EQ(o.host.relayThreads, 3u);
 }
 
 TEST(ServeOptionsTest, WrongCommandLinesSayWhy) {
