@@ -1,113 +1,63 @@
 // The host under load: 500 WebSocket players on 127.0.0.1 at once, each
-// with a new character in the fights, each pressing V and Esc in turn a
-// few times a second. Reports the memory per player, the host's CPU while
-// they wait, and the key-to-screen latency (median and p99) against the
-// same keys on a local pseudo-terminal and for one player alone. A
+// with a new character in the fights, in two patterns: each pressing V and
+// Esc in turn a few times a second ("spread"), and every player pressing
+// the same key at the same instant, round after round ("together"). The
+// same keys go to local pseudo-terminals: one game for the spread keys, as
+// many games as players for the keys together. Reports the latency from a
+// key to the first output after it (median, p99, max), the memory per
+// player and the host's CPU, for each of several runs (a fresh host each)
+// and then the least, the median and the most of each figure over the
+// runs. The players are spread over worker threads, so that the clients'
+// own work on 500 answers at once is not counted as the host's. A
 // benchmark, not a test: it stops by itself (a deadline bounds it) and
-// prints a table.
+// prints everything, with the date and the machine's load.
 //
-//   SERVE_BINARY=... ZUVAV_BINARY=... node load.mjs [PLAYERS] [KEYS]
+//   SERVE_BINARY=... ZUVAV_BINARY=... node load.mjs [PLAYERS] [KEYS] [ROUNDS] [RUNS]
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import WebSocket from "ws";
+import { Worker } from "node:worker_threads";
 import { signUp, startHost } from "../tests/host_harness.mjs";
 
 const players = Number(process.argv[2] ?? 500);
 const keysEach = Number(process.argv[3] ?? 20);
+const rounds = Number(process.argv[4] ?? 20);
+const runs = Number(process.argv[5] ?? 3);
+const clientThreads = Math.min(8, Math.max(1, Math.ceil(players / 50)));
 const localKeys = 200;
-const kDeadline = 15 * 60 * 1000;
+const kDeadline = 40 * 60 * 1000;
 const here = path.dirname(fileURLToPath(import.meta.url));
 setTimeout(() => { console.error("load: the deadline passed; stopping"); process.exit(1); }, kDeadline).unref();
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const flat = (text) => text.replace(/\x1b(\[[0-9;?]*[ -/]*[@-~]|\][^\x07]*\x07|[()][0-9A-Za-z]|[=>78])/g, "").replace(/\s/g, "");
 
 // Sign-ups are limited per address, so the players come from addresses of
 // their own in the loopback range.
 const sourceOf = (i) => `127.0.${3 + Math.floor(i / 250)}.${1 + (i % 250) % 100}`;
 
-const signUpFrom = (host, name, localAddress) => signUp(host, name, "load password", { localAddress });
+// --- the clients' threads ---
 
-// One player: the screen as text without escapes or blanks, enough to tell
-// where the game is; latencies from a key to the first output after it.
-class LoadPlayer {
-  constructor(host, cookie, localAddress) {
-    this.seen = "";
-    this.waiters = [];
-    this.outputs = 0;
-    this.socket = new WebSocket(`ws://127.0.0.1:${host.port}/play`, { headers: { Cookie: cookie }, origin: host.origin, localAddress });
-    this.opened = new Promise((resolve, reject) => { this.socket.on("open", resolve); this.socket.on("error", reject); });
-    this.socket.on("message", (data, binary) => {
-      if (!binary) return;
-      ++this.outputs;
-      this.seen = (this.seen + flat(data.toString("utf8"))).slice(-4000);
-      for (const waiter of this.waiters.splice(0)) waiter();
+class ClientThread {
+  constructor() {
+    this.worker = new Worker(path.join(here, "load_players.mjs"));
+    this.pending = null;
+    this.worker.on("message", (message) => {
+      const { resolve, reject } = this.pending;
+      this.pending = null;
+      if (message.error) reject(new Error(message.error));
+      else resolve(message);
+    });
+    this.worker.on("error", (error) => this.pending?.reject(error));
+  }
+  ask(message) {
+    return new Promise((resolve, reject) => {
+      this.pending = { resolve, reject };
+      this.worker.postMessage(message);
     });
   }
-  next() { return new Promise((resolve) => this.waiters.push(resolve)); }
-  async waitFor(text, timeout = 120000) {
-    const wanted = flat(text);
-    const deadline = Date.now() + timeout;
-    while (!this.seen.includes(wanted)) {
-      if (Date.now() > deadline) throw new Error(`no ${text} on a player's screen`);
-      await Promise.race([this.next(), sleep(500)]);
-    }
-  }
-  press(keys) { this.seen = ""; this.socket.send(`k${keys}`); }
-  async timedPress(keys) {
-    await sleep(20);  // what the last key still had to say
-    this.seen = "";
-    const answered = this.next();
-    const start = process.hrtime.bigint();
-    this.socket.send(`k${keys}`);
-    await answered;
-    return Number(process.hrtime.bigint() - start) / 1e6;
-  }
-  async intoFights(name) {
-    await this.opened;
-    this.socket.send("r80 25");
-    await this.waitFor("Press any key to continue");
-    this.press(" ");
-    await this.waitFor("(N) NEW CHARACTER");
-    this.press("n");
-    await this.waitFor("WHAT IS YOUR CHARACTER'S NAME?");
-    this.press(`${name}\r`);  // taken in order; the field is painted a key at a time
-    await this.waitFor("CHOOSE A CLASS");
-    this.press("1");
-    await this.waitFor("PRESS ANY KEY");
-    const cleared = this.next();
-    this.press(" ");
-    await cleared;
-  }
-  // V and Esc in turn; the latencies of each apart, since the game waits
-  // 25 ms after a lone Esc before it takes it as Esc.
-  async pressKeys(count, pause) {
-    const latencies = { letters: [], escapes: [] };
-    for (let i = 0; i < count; ++i) {
-      if (i % 2 === 0) {
-        latencies.letters.push(await this.timedPress("v"));
-        await this.waitFor("PRESS ANY KEY");
-      } else {
-        latencies.escapes.push(await this.timedPress("\x1b"));
-      }
-      if (pause) await sleep(pause());
-    }
-    return latencies;
-  }
-}
-
-async function inBatches(count, width, work) {
-  const results = new Array(count);
-  let nextIndex = 0;
-  await Promise.all(Array.from({ length: width }, async () => {
-    while (nextIndex < count) {
-      const i = nextIndex++;
-      results[i] = await work(i);
-    }
-  }));
-  return results;
+  end() { return this.worker.terminate(); }
 }
 
 // --- what /proc says ---
@@ -143,79 +93,178 @@ function cpuSeconds(pid) {
     return (Number(fields[11]) + Number(fields[12])) / ticks;
   } catch { return 0; }
 }
+const threadsOf = (pid) => { try { return fs.readdirSync(`/proc/${pid}/task`).length; } catch { return 0; } };
+
+// --- figures ---
 
 function quantiles(values) {
   const sorted = [...values].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   return { count: sorted.length, median: at(0.5), p99: at(0.99), max: sorted[sorted.length - 1] };
 }
+const spreadOver = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return { least: sorted[0], median: sorted[Math.floor(sorted.length / 2)], most: sorted[sorted.length - 1] };
+};
 const ms = (value) => `${value.toFixed(2)} ms`;
+const machine = () => `${os.cpus().length} cores, load average ${os.loadavg().map((l) => l.toFixed(1)).join(" / ")}`;
 
-// --- the run ---
+// --- the local baselines ---
+
+function localRun(zuvav) {
+  const one = JSON.parse(execFileSync("python3", [path.join(here, "local_pty.py"), zuvav, String(localKeys)]).toString());
+  const many = JSON.parse(execFileSync("python3",
+    [path.join(here, "local_pty.py"), "--together", zuvav, String(players), String(rounds)],
+    { maxBuffer: 64 << 20 }).toString());
+  return {
+    spread: { v: one.filter((_, i) => i % 2 === 0), esc: one.filter((_, i) => i % 2 === 1) },
+    together: many,
+  };
+}
+
+// --- one run against a fresh host ---
+
+async function hostRun() {
+  const host = await startHost(["--max-games", String(players + 10), "--hash-threads", "8"]);
+  const threads = Array.from({ length: clientThreads }, () => new ClientThread());
+  try {
+    const pid = host.child.pid;
+    const rssEmpty = kB(pid, "VmRSS");
+
+    const started = Date.now();
+    const seats = [];
+    let next = 0;
+    await Promise.all(Array.from({ length: 8 }, async () => {
+      while (next < players + 1) {
+        const i = next++;
+        const name = i === players ? "Alone" : `P${i}`;
+        const localAddress = i === players ? "127.0.2.1" : sourceOf(i);
+        seats[i] = { name, localAddress, cookie: await signUp(host, name, "load password", { localAddress }) };
+      }
+    }));
+    const signUpSeconds = (Date.now() - started) / 1000;
+
+    // One player alone first, on a thread of its own.
+    const alone = new ClientThread();
+    await alone.ask({ seat: [seats[players]], port: host.port, origin: host.origin });
+    const aloneLatencies = await alone.ask({ spread: localKeys });
+    await alone.ask({ close: true });
+    await alone.end();
+
+    const seating = Date.now();
+    const shares = threads.map((_, t) => seats.slice(0, players).filter((_, i) => i % clientThreads === t));
+    await Promise.all(threads.map((thread, t) => thread.ask({ seat: shares[t], port: host.port, origin: host.origin })));
+    const seatedSeconds = (Date.now() - seating) / 1000;
+
+    // All of them waiting for a key.
+    await sleep(2000);
+    const games = descendants(pid);
+    const gamesPss = games.reduce((sum, p) => sum + kB(p, "Pss", "smaps_rollup"), 0);
+    const rssFull = kB(pid, "VmRSS");
+    const hostBefore = cpuSeconds(pid);
+    const idleSeconds = 10;
+    await sleep(idleSeconds * 1000);
+    const hostIdle = (cpuSeconds(pid) - hostBefore) / idleSeconds;
+
+    // Everyone presses keys, a few a second each.
+    const pressing = Date.now();
+    const hostPressBefore = cpuSeconds(pid);
+    const spreadEach = await Promise.all(threads.map((thread) => thread.ask({ spread: keysEach })));
+    const pressSeconds = (Date.now() - pressing) / 1000;
+    const spread = { v: spreadEach.flatMap((l) => l.v), esc: spreadEach.flatMap((l) => l.esc) };
+    const spreadRate = (spread.v.length + spread.esc.length) / pressSeconds;
+    const hostSpreadCpu = (cpuSeconds(pid) - hostPressBefore) / pressSeconds;
+
+    // Everyone presses the same key at the same instant, round after round.
+    const together = { v: [], esc: [] };
+    for (let round = 0; round < rounds; ++round) {
+      const key = round % 2 === 0 ? "v" : "\x1b";
+      const at = process.hrtime.bigint() + 50_000_000n;
+      const answers = await Promise.all(threads.map((thread) => thread.ask({ together: key, at })));
+      together[key === "v" ? "v" : "esc"].push(...answers.flatMap((a) => a.latencies));
+    }
+    await Promise.all(threads.map((thread) => thread.ask({ close: true })));
+
+    return {
+      signUpSeconds, seatedSeconds, hostThreads: threadsOf(pid),
+      alone: aloneLatencies, spread, together,
+      hostKbPerPlayer: (rssFull - rssEmpty) / players,
+      rssEmpty, rssFull, games: games.length,
+      gamesKbPerPlayer: gamesPss / players,
+      hostIdle, hostSpreadCpu, spreadRate,
+    };
+  } finally {
+    await Promise.all(threads.map((thread) => thread.end()));
+    await host.stop();
+  }
+}
+
+// --- printing ---
+
+function latencyRows(local, run) {
+  const rows = [];
+  for (const [key, kind] of [["V", "v"], ["Esc", "esc"]]) {
+    rows.push([`${key}: local pseudo-terminal, one game`, quantiles(local.spread[kind])]);
+    rows.push([`${key}: WebSocket, one player alone`, quantiles(run.alone[kind])]);
+    rows.push([`${key}: WebSocket, ${players} players, keys spread`, quantiles(run.spread[kind])]);
+    rows.push([`${key}: local pseudo-terminals, ${players} games, keys together`, quantiles(local.together[kind])]);
+    rows.push([`${key}: WebSocket, ${players} players, keys together`, quantiles(run.together[kind])]);
+  }
+  return rows;
+}
+
+function otherRows(run) {
+  return [
+    [`host's resident memory: no player / ${players} waiting`,
+      `${(run.rssEmpty / 1024).toFixed(1)} MB / ${(run.rssFull / 1024).toFixed(1)} MB`],
+    ["host's memory per player", `${run.hostKbPerPlayer.toFixed(0)} kB`],
+    [`games' processes: ${run.games}, proportional set (PSS) per player`, `${run.gamesKbPerPlayer.toFixed(0)} kB`],
+    ["memory per player, host and game", `${(run.hostKbPerPlayer + run.gamesKbPerPlayer).toFixed(0)} kB`],
+    [`host's CPU while ${players} wait (10 s)`, `${(run.hostIdle * 100).toFixed(2)} % of a core`],
+    [`host's CPU while keys are spread (${run.spreadRate.toFixed(0)} keys/s)`, `${(run.hostSpreadCpu * 100).toFixed(1)} % of a core`],
+    ["host's threads", `${run.hostThreads}`],
+  ];
+}
+
+function printRun(index, local, run) {
+  console.log(`\n## run ${index + 1} of ${runs}: ${new Date().toISOString()}, ${machine()}`);
+  console.log(`${players} players signed up in ${run.signUpSeconds.toFixed(1)} s, seated in the fights in ${run.seatedSeconds.toFixed(1)} s\n`);
+  console.log("| key to screen | keys | median | p99 | max |\n|---|---|---|---|---|");
+  for (const [what, q] of latencyRows(local, run)) console.log(`| ${what} | ${q.count} | ${ms(q.median)} | ${ms(q.p99)} | ${ms(q.max)} |`);
+  console.log("\n| memory and CPU | figure |\n|---|---|");
+  for (const [what, figure] of otherRows(run)) console.log(`| ${what} | ${figure} |`);
+}
+
+function printSummary(locals, results) {
+  console.log(`\n## over the ${runs} runs: least / median / most of each figure`);
+  console.log("\n| key to screen | median | p99 | max |\n|---|---|---|---|");
+  const tables = results.map((run, i) => latencyRows(locals[i], run));
+  for (let row = 0; row < tables[0].length; ++row) {
+    const cells = ["median", "p99", "max"].map((figure) => {
+      const s = spreadOver(tables.map((t) => t[row][1][figure]));
+      return `${s.least.toFixed(2)} / ${s.median.toFixed(2)} / ${s.most.toFixed(2)} ms`;
+    });
+    console.log(`| ${tables[0][row][0]} | ${cells.join(" | ")} |`);
+  }
+  const memory = spreadOver(results.map((r) => r.hostKbPerPlayer + r.gamesKbPerPlayer));
+  const hostMemory = spreadOver(results.map((r) => r.hostKbPerPlayer));
+  console.log(`\nmemory per player, host and game: ${memory.least.toFixed(0)} / ${memory.median.toFixed(0)} / ${memory.most.toFixed(0)} kB` +
+    ` (the host's part ${hostMemory.least.toFixed(0)} / ${hostMemory.median.toFixed(0)} / ${hostMemory.most.toFixed(0)} kB)`);
+}
+
+// --- the runs ---
 
 const zuvav = process.env.ZUVAV_BINARY;
-if (!zuvav) throw new Error("ZUVAV_BINARY names the launcher for the local baseline");
-const localAll = JSON.parse(execFileSync("python3", [path.join(here, "local_pty.py"), zuvav, String(localKeys)]).toString());
-const local = { letters: localAll.filter((_, i) => i % 2 === 0), escapes: localAll.filter((_, i) => i % 2 === 1) };
-
-const host = await startHost(["--max-games", String(players + 10), "--hash-threads", "4"]);
-try {
-  const pid = host.child.pid;
-  const rssEmpty = kB(pid, "VmRSS");
-
-  const alone = new LoadPlayer(host, await signUpFrom(host, "Alone", "127.0.2.1"), "127.0.2.1");
-  await alone.intoFights("Alone");
-  const aloneLatencies = await alone.pressKeys(localKeys, null);
-  alone.socket.close();
-
-  const started = Date.now();
-  const cookies = await inBatches(players, 8, (i) => signUpFrom(host, `P${i}`, sourceOf(i)));
-  const signUpSeconds = (Date.now() - started) / 1000;
-  const crowd = cookies.map((cookie, i) => new LoadPlayer(host, cookie, sourceOf(i)));
-  await inBatches(players, 50, (i) => crowd[i].intoFights(`P${i}`));
-  const seatedSeconds = (Date.now() - started) / 1000 - signUpSeconds;
-
-  // All of them waiting for a key.
-  await sleep(2000);
-  const games = descendants(pid);
-  const gamesPss = games.reduce((sum, p) => sum + kB(p, "Pss", "smaps_rollup"), 0);
-  const gamesPrivate = games.reduce((sum, p) => sum + kB(p, "Private_Dirty", "smaps_rollup") + kB(p, "Private_Clean", "smaps_rollup"), 0);
-  const rssFull = kB(pid, "VmRSS");
-  const hostBefore = cpuSeconds(pid);
-  const gamesBefore = games.reduce((sum, p) => sum + cpuSeconds(p), 0);
-  const idleSeconds = 10;
-  await sleep(idleSeconds * 1000);
-  const hostIdle = (cpuSeconds(pid) - hostBefore) / idleSeconds;
-  const gamesIdle = (games.reduce((sum, p) => sum + cpuSeconds(p), 0) - gamesBefore) / idleSeconds;
-
-  // Everyone presses keys, a few a second each.
-  const pressing = Date.now();
-  const hostPressBefore = cpuSeconds(pid);
-  const each = await Promise.all(crowd.map((p) => p.pressKeys(keysEach, () => 100 + Math.random() * 200)));
-  const crowdLatencies = { letters: each.flatMap((l) => l.letters), escapes: each.flatMap((l) => l.escapes) };
-  const crowdKeys = crowdLatencies.letters.length + crowdLatencies.escapes.length;
-  const pressSeconds = (Date.now() - pressing) / 1000;
-  const hostPressing = (cpuSeconds(pid) - hostPressBefore) / pressSeconds;
-  for (const p of crowd) p.socket.close();
-
-  const rows = [];
-  for (const [key, kind] of [["V", "letters"], ["Esc", "escapes"]]) {
-    rows.push([`${key}: local pseudo-terminal, one player`, quantiles(local[kind])]);
-    rows.push([`${key}: WebSocket, one player alone`, quantiles(aloneLatencies[kind])]);
-    rows.push([`${key}: WebSocket, ${players} players pressing keys`, quantiles(crowdLatencies[kind])]);
-  }
-  console.log(`\n${players} players: signed up in ${signUpSeconds.toFixed(1)} s, seated in the fights in ${seatedSeconds.toFixed(1)} s\n`);
-  console.log("| key to screen | keys | median | p99 | max |\n|---|---|---|---|---|");
-  for (const [what, q] of rows) console.log(`| ${what} | ${q.count} | ${ms(q.median)} | ${ms(q.p99)} | ${ms(q.max)} |`);
-  console.log("\n| memory and CPU | figure |\n|---|---|");
-  console.log(`| host's resident memory: no player / ${players} waiting | ${(rssEmpty / 1024).toFixed(1)} MB / ${(rssFull / 1024).toFixed(1)} MB |`);
-  console.log(`| host's memory per player | ${((rssFull - rssEmpty) / players).toFixed(0)} kB |`);
-  console.log(`| games' processes: ${games.length}, proportional set (PSS) per player | ${(gamesPss / players).toFixed(0)} kB |`);
-  console.log(`| games' private memory per player | ${(gamesPrivate / players).toFixed(0)} kB |`);
-  console.log(`| memory per player, host and game | ${((rssFull - rssEmpty + gamesPss) / players).toFixed(0)} kB |`);
-  console.log(`| host's CPU while ${players} wait (${idleSeconds} s) | ${(hostIdle * 100).toFixed(2)} % of a core |`);
-  console.log(`| games' CPU while they wait | ${(gamesIdle * 100).toFixed(2)} % of a core |`);
-  console.log(`| host's CPU while they press keys (${(crowdKeys / pressSeconds).toFixed(0)} keys/s) | ${(hostPressing * 100).toFixed(1)} % of a core |`);
-} finally {
-  await host.stop();
+if (!zuvav) throw new Error("ZUVAV_BINARY names the launcher for the local baselines");
+console.log(`# zuvav-serve under load: ${players} players, ${keysEach} keys each spread, ${rounds} rounds of keys together, ` +
+  `${runs} runs; clients on ${clientThreads} threads`);
+console.log(`started ${new Date().toISOString()}, ${machine()}`);
+const locals = [];
+const results = [];
+for (let run = 0; run < runs; ++run) {
+  locals.push(localRun(zuvav));
+  results.push(await hostRun());
+  printRun(run, locals[run], results[run]);
 }
+printSummary(locals, results);
+console.log(`\nended ${new Date().toISOString()}, ${machine()}`);

@@ -1,16 +1,19 @@
-"""The same keys on a local pseudo-terminal: zuvav on a fresh game folder,
+"""The same keys on local pseudo-terminals: zuvav on a fresh game folder,
 through the title and a new character into the fights, then V and Esc in
 turn; each key's latency is the time from writing it to the first output
 that follows. Prints the latencies in milliseconds as JSON.
 
-    local_pty.py ZUVAV KEYS
+    local_pty.py ZUVAV KEYS                    one game, a key at a time
+    local_pty.py --together ZUVAV GAMES ROUNDS  many games, each round's key
+                                                to all of them at once:
+                                                {"v": [...], "esc": [...]}
 """
 
 import json
 import os
+import select
 import pty
 import re
-import select
 import shutil
 import signal
 import struct
@@ -30,6 +33,7 @@ class Game:
         if pid == 0:
             os.execve(zuvav, [zuvav, "--dir", folder],
                       {"TERM": "xterm-256color", "LANG": "C.UTF-8", "HOME": folder, "PATH": "/usr/bin:/bin"})
+        os.set_inheritable(fd, False)  # else the games started later hold this one's terminal open
         fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.pid, self.fd, self.seen = pid, fd, b""
 
@@ -69,28 +73,96 @@ class Game:
         self.seen = data
         return elapsed
 
+    def drain(self):
+        while self.read(0):
+            pass
+
     def close(self):
         os.kill(self.pid, signal.SIGHUP)
         os.close(self.fd)
         os.waitpid(self.pid, 0)
 
 
+# From the title to the fights, each step for every game before the next.
+INTO_FIGHTS = [("Press any key to continue", " "), ("(N) NEW CHARACTER", "n"),
+               ("WHAT IS YOUR CHARACTER'S NAME?", "Local\r"),  # taken in order
+               ("CHOOSE A CLASS", "1"), ("PRESS ANY KEY", " ")]
+
+
+def into_fights(games):
+    for text, key in INTO_FIGHTS:
+        for game in games:
+            game.wait_for(text)
+            game.press(key)
+    for game in games:
+        game.read(DEADLINE)
+    time.sleep(0.05)
+
+
+def together(games, key):
+    """Writes the key to every game at once; each one's milliseconds to its first output."""
+    for game in games:
+        game.drain()
+        game.seen = b""
+    poller = select.epoll()
+    for index, game in enumerate(games):
+        poller.register(game.fd, select.EPOLLIN)
+    starts = []
+    for game in games:
+        starts.append(time.perf_counter())
+        os.write(game.fd, key.encode())
+    latencies = [None] * len(games)
+    by_fd = {game.fd: index for index, game in enumerate(games)}
+    waiting = len(games)
+    deadline = time.monotonic() + DEADLINE
+    while waiting:
+        if time.monotonic() > deadline:
+            raise SystemExit("local_pty: no answer to a key")
+        for fd, _ in poller.poll(1.0):
+            index = by_fd[fd]
+            now = time.perf_counter()
+            data = games[index].read(0)
+            if latencies[index] is None:
+                latencies[index] = (now - starts[index]) * 1000
+                waiting -= 1
+                poller.unregister(fd)
+            games[index].seen += data
+    poller.close()
+    for game in games:
+        if key == "v":
+            game.wait_for("PRESS ANY KEY")
+    time.sleep(0.03)
+    return latencies
+
+
+def main_together(zuvav, count, rounds):
+    root = tempfile.mkdtemp(prefix="vk-bench-local-")
+    games = []
+    try:
+        for i in range(count):
+            folder = os.path.join(root, str(i))
+            os.mkdir(folder)
+            games.append(Game(zuvav, folder))
+        into_fights(games)
+        result = {"v": [], "esc": []}
+        for i in range(rounds):
+            key = "v" if i % 2 == 0 else "\x1b"
+            result["v" if key == "v" else "esc"] += together(games, key)
+        print(json.dumps(result))
+    finally:
+        for game in games:
+            game.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def main():
+    if sys.argv[1] == "--together":
+        return main_together(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     zuvav, keys = sys.argv[1], int(sys.argv[2])
     folder = tempfile.mkdtemp(prefix="vk-bench-local-")
     try:
         game = Game(zuvav, folder)
-        game.wait_for("Press any key to continue")
-        game.press(" ")
-        game.wait_for("(N) NEW CHARACTER")
-        game.press("n")
-        game.wait_for("WHAT IS YOUR CHARACTER'S NAME?")
-        game.press("Local\r")  # taken in order; the field is painted a key at a time
-        game.wait_for("CHOOSE A CLASS")
-        game.press("1")
-        game.wait_for("PRESS ANY KEY")
-        game.press(" ")
-        game.read(DEADLINE)
+        into_fights([game])
         latencies = []
         for i in range(keys):
             if i % 2 == 0:
