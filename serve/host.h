@@ -1,7 +1,8 @@
 // The host: accounts, sign-in, and one game per player.
 //
 // Threads: the host's own thread runs the accepting of connections, the
-// accounts and sessions, the sign-ins' answers, the seats, the starting of
+// database (accounts, sessions, device cookies, sign-in counts, the
+// keeper's changes), the sign-ins' answers, the seats, the starting of
 // games and the reaping of their processes; nothing else touches those,
 // so no account data is ever touched from two threads. The players'
 // connections and games run on the relay threads (see RelayThreads): each
