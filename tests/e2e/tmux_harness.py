@@ -199,6 +199,30 @@ class TmuxSession:
         self.width, self.height = width, height
         self._tmux("resize-window", "-t", "main", "-x", str(width), "-y", str(height))
 
+    def record_output(self, path):
+        """From now on, copies every byte the pane's programs send to the
+        terminal into the file `path` (tmux's pipe-pane), as the terminal
+        receives them."""
+        self._tmux("pipe-pane", "-o", "-t", "main", f"cat > {shlex.quote(path)}")
+
+    def recorded(self, path, complete, timeout=DEFAULT_TIMEOUT):
+        """Ends the recording once complete(bytes) holds of what it holds
+        (the copy is made by a process of its own, which may lag); returns
+        the bytes."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                with open(path, "rb") as f:
+                    data = f.read()
+            except FileNotFoundError:
+                data = b""
+            if complete(data):
+                self._tmux("pipe-pane", "-t", "main")
+                return data
+            if time.monotonic() >= deadline:
+                raise AssertionError(f"the recording stayed incomplete; it ends with {data[-200:]!r}")
+            time.sleep(0.05)
+
     def hang_up(self):
         """Closes the terminal under the running programs (they get SIGHUP)."""
         self._tmux("kill-pane", "-t", "main", check=False)

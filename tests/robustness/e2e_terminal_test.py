@@ -14,6 +14,8 @@ Run one class alone by naming it: e2e_terminal_test.py JobControl"""
 
 import contextlib
 import os
+import random
+import re
 import shutil
 import signal
 import subprocess
@@ -228,6 +230,32 @@ class Terminal(InAGameFolder, unittest.TestCase):
             term.type("q")
             self.expect_terminal_restored(term, run, 0)
 
+    def test_a_resize_storm_never_puts_the_fight_outside_the_alternate_screen(self):
+        # 100 sizes as fast as tmux takes them, many too small (the notice),
+        # then 80 x 24 and the quit. What tmux shows afterwards is not the
+        # judge: leaving the alternate screen and entering it again during
+        # such a storm, as the start of the notice does, can leave text of
+        # the alternate screen on tmux's normal one, with any program that
+        # does so. The bytes are: from entering the alternate screen on,
+        # whatever comes while it is left is a mode string, never text, and
+        # after the game the prompt alone.
+        sizes = random.Random(12).choices([(w, h) for w in range(20, 141, 7) for h in range(5, 51, 3)], k=100)
+        with TmuxSession(cwd=self.folder) as term:
+            self.lay_files()
+            raw = os.path.join(term.home, "terminal.raw")
+            term.record_output(raw)
+            run, _ = self.start_combat(term)
+            for width, height in sizes:
+                term.resize(width, height)
+            term.resize(80, 24)
+            term.wait_for(lambda s: in_combat(s) and s.text_at(1, 5, 1) == FRAME_CORNER, what="the whole fight")
+            term.type("q")
+            self.expect_terminal_restored(term, run, 0)
+            data = term.recorded(raw, lambda data: data.rstrip().endswith(b"$"))
+        self.assertIn(b"WINDOW TOO SMALL", data, "the storm never reached the notice")
+        outside = text_outside_the_alternate_screen(data[data.index(ALTERNATE_SCREEN_ON):])
+        self.assertEqual(outside.replace(b" ", b""), b"$", outside)
+
     # --- keys that are not the game's ---
 
     def test_keys_that_are_not_the_games_change_nothing(self):
@@ -307,6 +335,23 @@ class Terminal(InAGameFolder, unittest.TestCase):
             self.assertEqual(screen.text_at(1, 5, 1), FRAME_CORNER)
             term.type("q")
             self.expect_terminal_restored(term, run, 0)
+
+
+ALTERNATE_SCREEN_ON = b"\x1b[?1049h"
+ALTERNATE_SCREEN_OFF = b"\x1b[?1049l"
+# What moves the cursor or sets a mode and shows nothing: control sequences,
+# the two-byte escapes, operating system commands, and the control bytes.
+NOT_TEXT = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|\x1b[()][0-9A-Za-z]|\x1b[ -~]|[\x00-\x1f]")
+
+
+def text_outside_the_alternate_screen(data):
+    """The characters the bytes put on the normal screen: whatever they hold
+    from leaving the alternate screen to entering it again, and after they
+    left it for good."""
+    text = b""
+    for part in data.split(ALTERNATE_SCREEN_OFF)[1:]:
+        text += NOT_TEXT.sub(b"", part.split(ALTERNATE_SCREEN_ON)[0])
+    return text
 
 
 def in_town(screen):
