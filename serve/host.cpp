@@ -274,10 +274,11 @@ void Host::signIn(const Form& form, const std::string& address, std::string_view
     offload([this, key = *key, hash, secret = *secret, address, trusted, device = std::string(deviceCookie),
              reply]() -> std::function<void()> {
       const bool right = password::matches(hash, secret);
-      return [this, key, right, address, trusted, device, reply] {
+      return [this, key, hash, right, address, trusted, device, reply] {
         answerSafely(reply, "a sign-in", [&] {
+          // A password set by the keeper meanwhile makes the old one wrong.
           const std::optional<Account> found = accounts_.find(key);
-          if (!right || !found) {
+          if (!right || !found || found->hash != hash) {
             logLine("sign-in failed from " + address);
             return reply(refused(401, "Wrong name or password."));
           }

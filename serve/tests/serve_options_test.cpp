@@ -62,5 +62,18 @@ TEST(ServeOptionsTest, WrongCommandLinesSayWhy) {
   EXPECT_EQ(parse({"--help"}).mode, ServeOptions::Mode::Help);
 }
 
+TEST(ServeOptionsTest, TheAccountsCommandTakesItsWordsAndTheDataFolderOnly) {
+  const ServeOptions o = parse({"accounts", "--data", "/d", "password", "Alice"});
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(o.mode, ServeOptions::Mode::Accounts);
+  EXPECT_EQ(o.host.dataFolder, "/d");
+  EXPECT_EQ(o.accountsCommand, (std::vector<std::string>{"password", "Alice"}));
+  EXPECT_EQ(parse({"accounts", "list", "--data=/d"}).accountsCommand, std::vector<std::string>{"list"});
+  EXPECT_EQ(parse({"accounts", "--data", "/d", "--port", "1", "list"}).error,
+            "the accounts command takes --data only, not --port");
+  EXPECT_EQ(parse({"accounts", "list"}).error, "--data names the host's data folder");
+  EXPECT_EQ(parse({"--data", "/d", "list"}).error, "unknown option: list") << "words belong to the accounts command";
+}
+
 }  // namespace
 }  // namespace serve
