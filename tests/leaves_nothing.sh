@@ -15,6 +15,9 @@ set -uo pipefail
 # Short, so that a path the game shows on its 80 columns fits there.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vk.XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
+# Other users may pass through (not list it): the host's tests run it as
+# another user on a folder of that user's in here.
+chmod 711 "$scratch"
 mkdir "$scratch/tmp" "$scratch/tmux"
 
 TMPDIR="$scratch/tmp" TMUX_TMPDIR="$scratch/tmux" "$@"

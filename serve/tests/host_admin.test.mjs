@@ -8,7 +8,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import * as flow from "./game_flow.mjs";
-import { Player, accountsCommand, cookieOf, handedOff, letOthersThrough, postForm, request, signUp, startHost, waitUntil }
+import { Player, accountsCommand, cookieOf, handedOff, postForm, reachableBy, request, signUp, startHost, waitUntil }
   from "./host_harness.mjs";
 
 const signIn = (host, name, password) => postForm(host, "/api/signin", { name, password });
@@ -118,14 +118,14 @@ test("wrong commands, unknown names and bad passwords change nothing", async (t)
 // Run by root on a folder that the host's own user owns, the command works
 // as that user, so that the files it makes are the host's.
 test("the accounts command run by root acts as the data folder's owner", async (t) => {
+  const nobody = 65534;
   if (process.getuid() !== 0) return t.skip("needs root");
   const host = await startHost();
   t.after(() => host.stop());
   await signUp(host, "Alice", "Alice password");
   await host.halt();
-  const nobody = 65534;
-  t.after(letOthersThrough(host.folder));
-  execFileSync("chown", ["-R", `${nobody}:${nobody}`, host.data]);
+  if (!reachableBy(nobody, host.folder)) return t.skip(`another user cannot reach ${host.folder}`);
+  execFileSync("chown", ["-R", `${nobody}:${nobody}`, host.folder]);
   for (const file of ["host.db-wal", "host.db-shm"]) fs.rmSync(path.join(host.data, file), { force: true });
   const listed = await accountsCommand(host, ["list"]);
   assert.equal(listed.status, 0, listed.errors);

@@ -5,10 +5,11 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import * as flow from "./game_flow.mjs";
-import { Player, letOthersThrough, postForm, request, serveBinary, signUp, startHost } from "./host_harness.mjs";
+import { Player, postForm, reachableBy, request, serveBinary, signUp, startHost } from "./host_harness.mjs";
 
 const kNobody = 65534;
 const isRoot = process.getuid() === 0;
@@ -46,21 +47,17 @@ test("players/ out of the host's reach fails the sign-up, not the host", async (
   if (isRoot) {
     const probe = spawnSync(runAs[0], [...runAs.slice(1), serveBinary(), "--help"]);
     if (probe.status !== 0) return t.skip(`zuvav-serve cannot run as another user here: ${probe.stderr}`);
+    if (!reachableBy(kNobody, os.tmpdir())) return t.skip(`another user cannot reach ${os.tmpdir()}`);
   }
-  let restore = () => {};
   const host = await startHost([], {
     runAs,
     prepare(data) {
       fs.mkdirSync(path.join(data, "players"), { recursive: true, mode: 0o700 });
       fs.chmodSync(data, 0o700);
-      if (isRoot) {
-        restore = letOthersThrough(path.dirname(data));
-        execFileSync("chown", ["-R", `${kNobody}:${kNobody}`, data]);
-      }
+      if (isRoot) execFileSync("chown", ["-R", `${kNobody}:${kNobody}`, path.dirname(data)]);
     },
   });
   t.after(() => host.stop());
-  t.after(() => restore());
   const { player: bystander } = await playerInCombat(host, "Bob");
   const players = path.join(host.data, "players");
   if (isRoot) execFileSync("chown", ["root:root", players]);

@@ -126,18 +126,14 @@ function setCookie(response, name) {
   return found ? found.split(";")[0] : null;
 }
 
-// Lets other users pass through the folders above `folder` (not list
-// them), for a host run as another user; returns what puts them back.
-export function letOthersThrough(folder) {
-  const changed = [];
+// Whether a user of this id can reach `folder` (pass through every folder
+// above it), for a host run as another user.
+export function reachableBy(uid, folder) {
   for (let at = path.resolve(folder); at !== path.dirname(at); at = path.dirname(at)) {
-    const { mode } = fs.statSync(at);
-    if ((mode & 0o001) === 0) {
-      fs.chmodSync(at, (mode & 0o7777) | 0o001);
-      changed.push([at, mode & 0o7777]);
-    }
+    const { mode, uid: owner } = fs.statSync(path.dirname(at));
+    if ((mode & 0o001) === 0 && owner !== uid) return false;
   }
-  return () => changed.forEach(([at, mode]) => { if (fs.existsSync(at)) fs.chmodSync(at, mode); });
+  return true;
 }
 
 // Runs `zuvav-serve accounts --data DATA ...words` with `input` on its
