@@ -9,6 +9,7 @@
 #include "files.h"
 #include "signals.h"
 #include "terminal_session.h"
+#include "text.h"
 
 namespace console {
 namespace {
@@ -32,7 +33,8 @@ int run(TerminalSession& terminal, const std::function<ProgramEnd(Console&)>& pr
     end = {kFatalExitStatus, std::string("Fatal error: ") + error.what()};
   }
   terminal.finish(lastScreen);
-  if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+  // What the message quotes (TERM's value, a path, an item of a file) is made visible first.
+  if (!end.message.empty()) std::fprintf(stderr, "%s\n", visible(end.message).c_str());
   if (returned && onStop == OnStopSignal::EndBySignal) signals::endByStopSignal();
   return end.status;
 }

@@ -5,6 +5,8 @@
 #include <term.h>
 #include <utility>
 
+#include "text.h"
+
 namespace console {
 namespace {
 
@@ -12,17 +14,11 @@ constexpr std::string_view kNeed = "the game needs a terminal that can place the
 
 bool isString(const char* value) { return value != nullptr && value != reinterpret_cast<const char*>(-1); }
 
-std::string printable(std::string_view term) {
-  std::string out;
-  for (const char c : term) out += (c >= 0x20 && c < 0x7F) ? c : '?';
-  return out;
-}
-
 bool placesCursor() { return isString(tigetstr("cup")) && tigetflag("hc") <= 0; }
 
 }  // namespace
 
-CheckedTerminal::CheckedTerminal(const char* term) : name_(printable(term == nullptr ? "" : term)) {
+CheckedTerminal::CheckedTerminal(const char* term) : name_(visible(term == nullptr ? "" : term)) {
   if (term == nullptr || term[0] == '\0') {
     refusal_ = "TERM is empty or not set: " + std::string(kNeed);
     return;

@@ -28,7 +28,7 @@ class CheckedTerminal {
 
   // Why the game cannot run on this terminal, or nothing when it can.
   const std::optional<std::string>& refusal() const { return refusal_; }
-  // TERM as it may be printed: bytes outside printable ASCII as '?'.
+  // TERM as it may be printed: control characters made visible (console::visible).
   const std::string& printableName() const { return name_; }
   // For a terminal the game can run on: its entry becomes the one that
   // terminfo's functions (tigetstr, tigetnum, ...) read.

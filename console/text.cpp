@@ -1,6 +1,8 @@
-// Upper-casing, the command line, flooring and code page 437.
+// Upper-casing, the command line, flooring, code page 437 and text made safe
+// to show.
 #include "text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -65,6 +67,82 @@ char32_t cp437ToUnicode(unsigned char byte) {
   if (byte < 32) return kLow[byte];
   if (byte < 127) return byte;
   return kHigh[byte - 127];
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 character at the front of `text`, or 0
+// where it starts with a byte that begins none (a stray continuation byte, an
+// overlong form, a surrogate, a code beyond U+10FFFF, a cut sequence).
+std::size_t utf8Length(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the range of the byte after the lead
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong below U+10000
+    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// C1 controls are U+0080 to U+009F: in UTF-8, 0xC2 followed by 0x80 to 0x9F.
+bool isC1Control(std::string_view character) {
+  return character.size() == 2 && static_cast<unsigned char>(character[0]) == 0xC2 &&
+         static_cast<unsigned char>(character[1]) <= 0x9F;
+}
+
+void appendHexByte(std::string& out, unsigned char byte) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  out += "\\x";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0x0F];
+}
+
+}  // namespace
+
+std::string visible(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text.front());
+    if (byte < 0x20 || byte == 0x7F) {
+      out += '^';
+      out += static_cast<char>(byte ^ 0x40);  // ^@ to ^_, and ^? for DEL
+      text.remove_prefix(1);
+      continue;
+    }
+    if (byte < 0x80) {
+      out += static_cast<char>(byte);
+      text.remove_prefix(1);
+      continue;
+    }
+    const std::size_t length = utf8Length(text);
+    if (length == 0 || isC1Control(text.substr(0, length))) {
+      for (std::size_t i = 0; i < std::max<std::size_t>(length, 1); ++i) {
+        appendHexByte(out, static_cast<unsigned char>(text[i]));
+      }
+      text.remove_prefix(std::max<std::size_t>(length, 1));
+      continue;
+    }
+    out.append(text.substr(0, length));
+    text.remove_prefix(length);
+  }
+  return out;
 }
 
 }  // namespace console

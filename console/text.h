@@ -1,5 +1,6 @@
 // Small text and number services both programs use: upper-casing, the
-// command line, flooring and the code page 437 characters of the game's texts.
+// command line, flooring, the code page 437 characters of the game's texts,
+// and text from outside made safe to show.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,14 @@ std::string charFromCode(int code);
 // bytes show as their code page glyphs, never as control characters; byte 0
 // shows as a blank.
 char32_t cp437ToUnicode(unsigned char byte);
+
+// Text from outside the game (a path, a name, an environment value, what a
+// file or a program wrote) as it can be shown on a terminal without the
+// terminal acting on it: each C0 control and DEL in caret form (ESC as ^[,
+// BEL as ^G, DEL as ^?), each byte of a C1 control (U+0080 to U+009F) and of
+// text that is not UTF-8 as \xHH (a lone 0x9b as \x9b); every other
+// character stays as it is. Showing it again changes nothing.
+std::string visible(std::string_view text);
 
 // Appends the UTF-8 form of a Unicode character, in one append: the
 // painter's full frame sends two thousand.

@@ -11,6 +11,7 @@
 
 #include "console/files.h"
 #include "console/number_text.h"
+#include "console/text.h"
 
 namespace game {
 namespace {
@@ -30,11 +31,11 @@ void dropBlanks(std::string_view& rest) {
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
 }
 
-// Shows a bad item in a message without sending its bytes raw to the terminal.
+// Shows a bad item in a message without sending its bytes raw to the
+// terminal: its first bytes, control characters made visible.
 std::string printable(std::string_view text) {
   constexpr std::size_t kShown = 20;
-  std::string out;
-  for (const char c : text.substr(0, kShown)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
+  std::string out = console::visible(text.substr(0, kShown));
   if (text.size() > kShown) out += "...";
   return out;
 }

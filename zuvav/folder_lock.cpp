@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "console/files.h"
+#include "error_output.h"
 #include "game/handoff_files.h"
 #include "game_folder.h"
 #include "hall_of_fame.h"
@@ -108,7 +109,7 @@ int refusalStatus(const FolderLock& lock) { return lock.refusal() == FolderLock:
 
 FolderLock lockGameFolder(const std::filesystem::path& folder, std::FILE* errors) {
   FolderLock lock = FolderLock::take(folder);
-  if (!lock.held()) std::fprintf(errors, "zuvav: %s\n", refusalText(lock, folder).c_str());
+  if (!lock.held()) tellError(refusalText(lock, folder), errors);
   return lock;
 }
 

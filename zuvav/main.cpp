@@ -13,6 +13,7 @@
 #include "console/files.h"
 #include "console/run_on_terminal.h"
 #include "console/terminal_check.h"
+#include "error_output.h"
 #include "folder_lock.h"
 #include "hall_of_fame.h"
 #include "launcher.h"
@@ -36,7 +37,8 @@ int terminalRows() {
 int main(int argc, char** argv) {
   const zuvav::Options options = zuvav::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!options.error.empty()) {
-    std::fprintf(stderr, "zuvav: %s\nTry 'zuvav --help'.\n", options.error.c_str());
+    zuvav::tellError(options.error);
+    std::fputs("Try 'zuvav --help'.\n", stderr);
     return 2;
   }
   if (options.help) {
@@ -50,13 +52,13 @@ int main(int argc, char** argv) {
   // A terminal the game cannot use is refused before the game's folder is made or touched.
   console::CheckedTerminal terminal(std::getenv("TERM"));
   if (const std::optional<std::string>& refusal = terminal.refusal()) {
-    std::fprintf(stderr, "zuvav: %s\n", refusal->c_str());
+    zuvav::tellError(*refusal);
     return 1;
   }
   const auto folder = options.gameFolder ? options.gameFolder
                                          : zuvav::defaultGameFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (!folder) {
-    std::fputs("zuvav: no home folder to keep the game in; name one with --dir\n", stderr);
+    zuvav::tellError("no home folder to keep the game in; name one with --dir");
     return 1;
   }
   if (options.scores) {
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
   }
   // A game nobody could see or play is refused before anything is made or changed.
   if (const std::optional<std::string> refusal = console::standardStreamsRefusal()) {
-    std::fprintf(stderr, "zuvav: %s\n", refusal->c_str());
+    zuvav::tellError(*refusal);
     return 1;
   }
   // A host names the player's folder rather than showing its own paths.
@@ -73,8 +75,7 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(*folder, error);
   if (error || !std::filesystem::is_directory(*folder)) {
-    std::fprintf(stderr, "zuvav: cannot use the game folder %s: %s\n", shown.c_str(),
-                 error ? error.message().c_str() : "not a folder");
+    zuvav::tellError(zuvav::unusableFolderText(shown, error ? error.message() : "not a folder"));
     return 1;
   }
   const std::filesystem::path programs =
@@ -89,12 +90,12 @@ int main(int argc, char** argv) {
   std::optional<zuvav::FolderLock> lock;  // held until the launcher ends
   return console::runLauncherOnTerminal(std::move(terminal), [&](console::Console& console) -> console::ProgramEnd {
     lock = zuvav::FolderLock::take(*folder);
-    if (!lock->held()) return {zuvav::refusalStatus(*lock), "zuvav: " + zuvav::refusalText(*lock, shown)};
+    if (!lock->held()) return {zuvav::refusalStatus(*lock), zuvav::errorMessage(zuvav::refusalText(*lock, shown))};
     const console::FileStore files(std::filesystem::absolute(*folder));
     zuvav::PosixRunner runner(std::filesystem::absolute(programs));
     zuvav::Launcher launcher{console, files, runner, terminalRows};
     launcher.folderName = options.folderName.value_or("");
     const zuvav::stages::End end = zuvav::runLauncher(launcher);
-    return {end.status, end.report.empty() ? std::string() : "zuvav: " + end.report};
+    return {end.status, end.report.empty() ? std::string() : zuvav::errorMessage(end.report)};
   });
 }

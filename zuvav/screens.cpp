@@ -85,9 +85,19 @@ void showMessage(console::Console& console, int row, int rows, int color, std::s
   }
 }
 
+// The screen's texts are code page 437 bytes: of outside text it shows ASCII,
+// each other character as one '?'.
 std::string printable(std::string_view text) {
+  const std::string safe = console::visible(text);
   std::string shown;
-  for (const char c : text) shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+  for (const char c : safe) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      shown += c;
+    } else if (byte >= 0xC0) {
+      shown += '?';  // the first byte of a character beyond ASCII; the others are dropped
+    }
+  }
   return shown;
 }
 

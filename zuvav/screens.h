@@ -46,11 +46,13 @@ std::vector<Line> messageLines(std::string_view text, int color, int maxLines);
 std::string leftAligned(std::string text, std::size_t width);
 std::string rightAligned(const std::string& text, std::size_t width);
 // A message at most `rows` lines long from the row, wrapped to the frame,
-// in the colour; control bytes shown as '?'.
+// in the colour; outside text made printable as below.
 void showMessage(console::Console& console, int row, int rows, int color, std::string_view message);
 
-// Text the screen can show as it stands: bytes outside printable ASCII
-// become '?', so a message from outside never sends control bytes.
+// Text from outside as the screen can show it: control characters made
+// visible as console::visible() shows them (ESC as ^[, a lone 0x9b as
+// \x9b), every other character beyond ASCII as '?', so a message from
+// outside never sends control bytes.
 std::string printable(std::string_view text);
 // Splits text into lines of at most `width` characters, at line feeds, and
 // at blanks where it can.

@@ -171,7 +171,7 @@ TEST(ItemFormat, BadNumbersAndMissingItemsAreFatalAndNamed) {
       {"nan", "Bad number: T.DAT, item 1 \"nan\""},
       {"", "Input past end of file: T.DAT, item 1"},
       {"  \r\n \r\n", "Input past end of file: T.DAT, item 1"},
-      {"\"\x1B[2J\"", "Bad number: T.DAT, item 1 \"\"?[2J\"\""},
+      {"\"\x1B[2J\"", "Bad number: T.DAT, item 1 \"\"^[[2J\"\""},
   };
   for (const Case& c : cases) {
     ItemReader in(c.content, "T.DAT");

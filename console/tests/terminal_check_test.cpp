@@ -23,7 +23,7 @@ TEST(TerminalRefusal, RefusesATerminalThatCannotPlaceTheCursorNamingTerm) {
       {"linux", nullptr},
       {"dumb", "TERM=dumb cannot place the cursor"},
       {"no-such-terminal-anywhere", "TERM=no-such-terminal-anywhere is not a terminal type known here"},
-      {"\x1b[2J", "TERM=?[2J is not a terminal type known here"},
+      {"\x1b[2J", "TERM=^[[2J is not a terminal type known here"},
       {"", "TERM is empty or not set"},
       {nullptr, "TERM is empty or not set"},
   };

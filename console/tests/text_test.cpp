@@ -67,4 +67,38 @@ TEST(Text, Utf8Encoding) {
   EXPECT_EQ(out, "A\xC3\xA9\xE2\x95\x90\xF0\x9F\x98\x80");
 }
 
+// Outside text reaches the terminal with nothing it would act on: every
+// control character and every byte that is not UTF-8 shows as text.
+TEST(Visible, ShowsControlCharactersAndBrokenUtf8AsText) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain text and UTF-8 stay", "/home/zo\xC3\xAB/game \xE2\x95\x90 \xF0\x9F\x98\x80", "/home/zo\xC3\xAB/game \xE2\x95\x90 \xF0\x9F\x98\x80"},
+      {"ESC and a CSI sequence", "a\x1b[2Jb", "a^[[2Jb"},
+      {"BEL, BS, tab, CR and LF", "\x07\x08\t\r\n", "^G^H^I^M^J"},
+      {"NUL and the last C0", std::string("\0\x1f", 2), "^@^_"},
+      {"DEL", "\x7f", "^?"},
+      {"an OSC that sets the title", "\x1b]0;owned\x07", "^[]0;owned^G"},
+      {"a lone C1 CSI byte", "\x9b" "31m", "\\x9b31m"},
+      {"C1 controls in UTF-8", "\xC2\x9B" "2J\xC2\x85", "\\xc2\\x9b2J\\xc2\\x85"},
+      {"the first character past C1 stays", "\xC2\xA0", "\xC2\xA0"},
+      {"a stray continuation byte", "a\x80" "b", "a\\x80b"},
+      {"a sequence cut short", "\xE2\x95", "\\xe2\\x95"},
+      {"an overlong slash", "\xC0\xAF", "\\xc0\\xaf"},
+      {"an overlong three-byte form", "\xE0\x80\xAF", "\\xe0\\x80\\xaf"},
+      {"a surrogate", "\xED\xA0\x80", "\\xed\\xa0\\x80"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+      {"a lead byte that begins nothing", "\xFF\xFE", "\\xff\\xfe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string shown = console::visible(c.text);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(console::visible(shown), shown) << "shown again, it changes";
+  }
+}
+
 }  // namespace
