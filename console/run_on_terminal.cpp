@@ -39,7 +39,9 @@ int run(TerminalSession& terminal, const std::function<ProgramEnd(Console&)>& pr
   return end.status;
 }
 
-TerminalSettings settingsFromEnvironment() { return terminalSettings(std::getenv("ESCDELAY"), std::getenv("NO_COLOR")); }
+TerminalSettings settingsFromEnvironment() {
+  return terminalSettings(std::getenv("ESCDELAY"), std::getenv("NO_COLOR"));
+}
 
 }  // namespace
 

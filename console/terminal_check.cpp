@@ -41,7 +41,9 @@ CheckedTerminal::CheckedTerminal(const char* term) : name_(visible(term == nullp
 }
 
 CheckedTerminal::CheckedTerminal(CheckedTerminal&& other) noexcept
-    : entry_(std::exchange(other.entry_, nullptr)), name_(std::move(other.name_)), refusal_(std::move(other.refusal_)) {}
+    : entry_(std::exchange(other.entry_, nullptr)),
+      name_(std::move(other.name_)),
+      refusal_(std::move(other.refusal_)) {}
 
 CheckedTerminal& CheckedTerminal::operator=(CheckedTerminal&& other) noexcept {
   if (this != &other) {
@@ -64,10 +66,10 @@ std::optional<std::string> standardStreamsRefusal(int input, int output) {
   const bool inputIsTerminal = ::isatty(input) == 1;
   const bool outputIsTerminal = ::isatty(output) == 1;
   if (inputIsTerminal && outputIsTerminal) return std::nullopt;
-  const std::string_view which = !inputIsTerminal && !outputIsTerminal ? "the standard input and output are not terminals"
-                                 : !inputIsTerminal                    ? "the standard input is not a terminal"
-                                                                       : "the standard output is not a terminal";
-  return std::string(which) +
+  std::string which = "the standard input and output are not terminals";
+  if (inputIsTerminal) which = "the standard output is not a terminal";
+  if (outputIsTerminal) which = "the standard input is not a terminal";
+  return which +
          ": the game shows its screens on a terminal and reads its keys from it; "
          "--help, --version and --scores work without one";
 }

@@ -232,7 +232,8 @@ void TerminalSession::start() {
     sendOwnScreen();
     return;
   }
-  // Too small already: curses shows the notice from the start.
+  // A terminal the painter cannot paint, or a window too small already:
+  // curses from the start, for every cell or for the notice.
   try {
     const CursesLibrary& curses = startCurses();
     if (painterDraws) {

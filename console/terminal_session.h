@@ -33,11 +33,12 @@
 // (giveTerminalBack); it is taken again after a loan or a suspend
 // (takeTerminal). Every take enters the alternate screen again, so that
 // what the terminal showed before comes back at the end; on a terminal
-// without one, the launcher's end clears the screen instead (finish). Bracketed paste
-// is on while the game holds the terminal and off whenever it is given
-// back, so that the key decoder (key_decoder.h) can drop a paste instead
-// of taking it as keys. Keypad mode stays off: the keys are read as raw
-// bytes (terminal_input.h).
+// without one, the launcher's end clears the screen instead (finish).
+// Curses started for the notice enters the alternate screen itself, so the
+// session leaves its own first. Bracketed paste is on while the game holds
+// the terminal and off whenever it is given back, so that the key decoder
+// (key_decoder.h) can drop a paste instead of taking it as keys. Keypad
+// mode stays off: the keys are read as raw bytes (terminal_input.h).
 #pragma once
 
 #include <memory>
