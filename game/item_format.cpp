@@ -98,6 +98,13 @@ std::optional<float> decimalValue(std::string_view token) {
 
 std::string ItemReader::itemLabel() const { return "item " + std::to_string(items_); }
 
+bool ItemReader::atEnd() const {
+  for (const char c : rest_) {
+    if (c != ' ' && !isLineEnd(c)) return false;
+  }
+  return true;
+}
+
 void ItemReader::startItem() {
   ++items_;
   while (!rest_.empty() && (rest_.front() == ' ' || isLineEnd(rest_.front()))) rest_.remove_prefix(1);

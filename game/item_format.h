@@ -32,6 +32,10 @@ class ItemReader {
   float number();
 
   int itemsRead() const { return items_; }
+  // Whether no item follows: only blanks and line ends are left. A reader
+  // of a line whose last items came later than the first files can tell an
+  // older line by it.
+  bool atEnd() const;
 
  private:
   void startItem();

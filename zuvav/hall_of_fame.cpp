@@ -9,27 +9,52 @@
 #include "console/text.h"
 #include "console/vocabulary.h"
 #include "game/item_format.h"
+#include "game/ranks.h"
 #include "how_to_play.h"
 #include "screens.h"
 
 namespace zuvav {
 namespace {
 
-// The columns of the table: a header, a width, and whether numbers stand to the right.
+// The columns of a table: a header, a width, whether numbers stand to the
+// right, and the cell of a record at its place (1 for the best).
 struct Column {
   std::string_view header;
   std::size_t width;
   bool right;
+  std::string (*cell)(const Record& record, std::size_t place);
 };
-constexpr std::array<Column, 8> kColumns = {{
-    {"#", 3, true},
-    {"NAME", 20, false},
-    {"CLASS", 11, false},
-    {"LEVEL", 5, true},
-    {"EXP.", 7, true},
-    {"GOLD", 7, true},
-    {"DATE", 10, false},
-    {"FATE", 7, false},
+
+std::string placeCell(const Record&, std::size_t place) { return std::to_string(place); }
+std::string nameCell(const Record& r, std::size_t) { return r.name; }
+std::string classCell(const Record& r, std::size_t) { return r.className; }
+std::string levelCell(const Record& r, std::size_t) { return console::fileForm(r.level); }
+std::string rankCell(const Record& r, std::size_t) { return r.rank; }
+std::string experienceCell(const Record& r, std::size_t) { return console::fileForm(r.experience); }
+std::string goldCell(const Record& r, std::size_t) { return console::fileForm(r.gold); }
+std::string dateCell(const Record& r, std::size_t) { return r.date; }
+std::string fateCell(const Record& r, std::size_t) { return r.fate; }
+
+// Every column, for zuvav --scores.
+constexpr std::array<Column, 9> kReportColumns = {{
+    {"#", 3, true, placeCell},
+    {"NAME", 20, false, nameCell},
+    {"CLASS", 11, false, classCell},
+    {"LEVEL", 5, true, levelCell},
+    {"RANK", game::kLongestRankName, false, rankCell},
+    {"EXP.", 7, true, experienceCell},
+    {"GOLD", 7, true, goldCell},
+    {"DATE", 10, false, dateCell},
+    {"FATE", kMaxRecordText, false, fateCell},
+}};
+// What a line of the screen holds (69 columns): the order tells the place.
+constexpr std::array<Column, 6> kScreenColumns = {{
+    {"NAME", 20, false, nameCell},
+    {"CLASS", 11, false, classCell},
+    {"LV", 2, true, levelCell},
+    {"RANK", game::kLongestRankName, false, rankCell},
+    {"EXP.", 6, true, experienceCell},
+    {"FATE", 17, false, fateCell},
 }};
 
 std::string fitted(std::string text, const Column& column) {
@@ -38,16 +63,34 @@ std::string fitted(std::string text, const Column& column) {
   return column.right ? pad + text : text + pad;
 }
 
-std::string tableRow(const std::array<std::string, 8>& cells, std::size_t width) {
-  std::string row;
-  for (std::size_t i = 0; i < kColumns.size(); ++i) {
-    if (i > 0) row += ' ';
-    row += fitted(cells[i], kColumns[i]);
-  }
-  while (!row.empty() && row.back() == ' ') row.pop_back();
-  if (width > 0 && row.size() > width) row.resize(width);
+std::string trimmed(std::string row) {
   while (!row.empty() && row.back() == ' ') row.pop_back();
   return row;
+}
+
+template <std::size_t N>
+std::string tableRow(const std::array<Column, N>& columns, const std::array<std::string, N>& cells, std::size_t width) {
+  std::string row;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i > 0) row += ' ';
+    row += fitted(cells[i], columns[i]);
+  }
+  row = trimmed(std::move(row));
+  if (width > 0 && row.size() > width) row.resize(width);
+  return trimmed(std::move(row));
+}
+
+template <std::size_t N>
+std::vector<std::string> table(const std::array<Column, N>& columns, const std::vector<Record>& sorted,
+                               std::size_t rows, std::size_t width) {
+  std::array<std::string, N> cells;
+  for (std::size_t i = 0; i < N; ++i) cells[i] = columns[i].header;
+  std::vector<std::string> lines = {tableRow(columns, cells, width)};
+  for (std::size_t place = 1; place <= sorted.size() && (rows == 0 || place <= rows); ++place) {
+    for (std::size_t i = 0; i < N; ++i) cells[i] = columns[i].cell(sorted[place - 1], place);
+    lines.push_back(tableRow(columns, cells, width));
+  }
+  return lines;
 }
 
 Record readRecord(std::string_view line) {
@@ -60,12 +103,15 @@ Record readRecord(std::string_view line) {
   r.gold = in.number();
   r.date = in.text();
   r.fate = in.text();
+  r.rank = in.atEnd() ? std::string(game::rankOf(r.level).name) : in.text();
   return r;
 }
 
-// Whether a ranks above b: more experience, then the higher level, then more gold.
+// Whether a ranks above b: more experience, then a victor, then the higher
+// level, then more gold.
 bool ranksAbove(const Record& a, const Record& b) {
   if (a.experience != b.experience) return a.experience > b.experience;
+  if (a.victorious() != b.victorious()) return a.victorious();
   if (a.level != b.level) return a.level > b.level;
   return a.gold > b.gold;
 }
@@ -73,7 +119,7 @@ bool ranksAbove(const Record& a, const Record& b) {
 std::string cutText(const std::string& text) { return text.substr(0, kMaxRecordText); }
 
 Record bounded(Record r) {
-  for (std::string* text : {&r.name, &r.className, &r.date, &r.fate}) *text = cutText(*text);
+  for (std::string* text : {&r.name, &r.className, &r.date, &r.fate, &r.rank}) *text = cutText(*text);
   return r;
 }
 
@@ -181,18 +227,26 @@ constexpr int kScreenRows = 14;
 
 }  // namespace
 
+bool Record::victorious() const { return fate.starts_with(kFateRetiredAs); }
+
 Record recordOf(const game::Character& c, std::string_view fate, std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
   char date[16];
   std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-  return bounded({c.name, c.className, c.level, c.experience, c.gold, date, std::string(fate)});
+  return bounded({c.name, c.className, c.level, c.experience, c.gold, date, std::string(fate),
+                  std::string(game::rankOf(c.level).name)});
+}
+
+std::string gloriousFate(const game::Character& c) {
+  return std::string(kFateRetiredAs) + std::string(game::rankOf(c.level).name);
 }
 
 std::string recordLine(const Record& record) {
   const Record r = bounded(record);
   game::ItemWriter out;
   out.text(r.name).text(r.className).number(r.level).number(r.experience).number(r.gold).text(r.date).text(r.fate);
+  out.text(r.rank);
   return out.endLine().content();
 }
 
@@ -228,17 +282,9 @@ std::vector<Record> bestFirst(std::vector<Record> records) {
 }
 
 std::vector<std::string> tableLines(const HallOfFame& hall, std::size_t rows, std::size_t width) {
-  std::array<std::string, 8> header;
-  for (std::size_t i = 0; i < kColumns.size(); ++i) header[i] = kColumns[i].header;
-  std::vector<std::string> lines = {tableRow(header, width)};
   const std::vector<Record> sorted = bestFirst(hall.records);
-  for (std::size_t i = 0; i < sorted.size() && (rows == 0 || i < rows); ++i) {
-    const Record& r = sorted[i];
-    lines.push_back(tableRow({std::to_string(i + 1), r.name, r.className, console::fileForm(r.level),
-                              console::fileForm(r.experience), console::fileForm(r.gold), r.date, r.fate},
-                             width));
-  }
-  return lines;
+  if (width == 0) return table(kReportColumns, sorted, rows, 0);
+  return table(kScreenColumns, sorted, rows, width);
 }
 
 std::string scoresReport(const HallOfFame& hall) {

@@ -1,6 +1,9 @@
-// The hall of fame: one record for each character that died or was retired
-// (replaced from the start menu), kept in SCORES.DAT in the game's item
-// format, one record a line.
+// The hall of fame: one record for each character that died, was retired
+// (replaced from the start menu) or retired in glory (from the town, at the
+// last rank), kept in SCORES.DAT in the game's item format, one record a
+// line: name, class, level, experience, gold, date, fate and the rank it
+// held. Records written before ranks end at the fate; their rank is worked
+// out from their level.
 //
 // The file stays small enough for every reader of the game: each text of a
 // record is cut to kMaxRecordText bytes, so no line is longer than
@@ -28,16 +31,18 @@ namespace zuvav {
 inline constexpr std::string_view kScoresFile = "SCORES.DAT";
 inline constexpr std::string_view kFateKilled = "KILLED";
 inline constexpr std::string_view kFateRetired = "RETIRED";
+// A victor's fate: "RETIRED AS " and its rank.
+inline constexpr std::string_view kFateRetiredAs = "RETIRED AS ";
 
 // The most lines SCORES.DAT keeps, and the most bytes kept of each text of a
 // record (a name from a file may be far longer than the 20 characters the
 // game gives it; the table shows 20).
 inline constexpr std::size_t kMaxRecords = 1000;
 inline constexpr std::size_t kMaxRecordText = 40;
-// The longest line of a record, CR LF included: four texts in quotes, three
-// numbers in their longest file form ("-3.402823E+38"), six commas.
+// The longest line of a record, CR LF included: five texts in quotes, three
+// numbers in their longest file form ("-3.402823E+38"), seven commas.
 inline constexpr std::size_t kLongestNumberText = 13;
-inline constexpr std::size_t kMaxLineLength = 4 * (kMaxRecordText + 2) + 3 * kLongestNumberText + 6 + 2;
+inline constexpr std::size_t kMaxLineLength = 5 * (kMaxRecordText + 2) + 3 * kLongestNumberText + 7 + 2;
 // A full hall stays well within what the game reads.
 static_assert(kMaxRecords * kMaxLineLength <= console::FileStore::kMaxFileSize / 4);
 
@@ -48,8 +53,11 @@ struct Record {
   float experience = 0;
   float gold = 0;
   std::string date;  // YYYY-MM-DD
-  std::string fate;  // KILLED or RETIRED
+  std::string fate;  // KILLED, RETIRED, or RETIRED AS and the rank
+  std::string rank;  // the rank the character held
   bool operator==(const Record&) const = default;
+  // Retired in glory: the victors stand above the others of the same experience.
+  bool victorious() const;
 };
 
 struct HallOfFame {
@@ -59,9 +67,11 @@ struct HallOfFame {
   std::string problem;  // the file itself could not be read
 };
 
-// The record of a character as it ends, dated by the clock's `when` (local
-// time), its texts cut to kMaxRecordText bytes.
+// The record of a character as it ends, with the rank of its level, dated by
+// the clock's `when` (local time), its texts cut to kMaxRecordText bytes.
 Record recordOf(const game::Character& character, std::string_view fate, std::time_t when);
+// The fate of a character that retires in glory: "RETIRED AS KEEPER".
+std::string gloriousFate(const game::Character& character);
 // The line of the file for a record, its texts cut to kMaxRecordText bytes,
 // CR LF included.
 std::string recordLine(const Record& record);
@@ -74,12 +84,14 @@ HallOfFame loadHallOfFame(const console::FileStore& files);
 // FatalError when the file cannot be read or written; it is then unchanged.
 void addRecord(const console::FileStore& files, const Record& record);
 
-// Best first: more experience, then the higher level, then more gold; the
-// older record first among equals.
+// Best first: more experience, then a victor before the others, then the
+// higher level, then more gold; the older record first among equals.
 std::vector<Record> bestFirst(std::vector<Record> records);
 
 // The table of the hall, best first, a header and at most `rows` records
-// (0: all of them), each line cut to `width` characters (0: uncut).
+// (0: all of them). Uncut (`width` 0) it has every column; for a screen it
+// has the columns a screen line holds (name, class, level, rank,
+// experience, fate), each line cut to `width` characters.
 std::vector<std::string> tableLines(const HallOfFame& hall, std::size_t rows, std::size_t width);
 // What zuvav --scores prints.
 std::string scoresReport(const HallOfFame& hall);

@@ -6,6 +6,7 @@
 
 #include "console/number_text.h"
 #include "console/vocabulary.h"
+#include "game/ranks.h"
 #include "how_to_play.h"
 #include "start_menu.h"
 
@@ -113,8 +114,8 @@ std::vector<Line> deathNotice(const game::Character& c) {
 }
 
 std::vector<Line> characterStatus(const game::Character& c, Found found, bool inTown, std::string_view recoveredAs) {
-  const std::string points =
-      whoIs(c) + ", HP " + console::fileForm(c.hp) + " / " + console::fileForm(c.maxHp) + ".";
+  const std::string points = whoIs(c) + " (" + std::string(game::rankOf(c.level).name) + "), HP " +
+                             console::fileForm(c.hp) + " / " + console::fileForm(c.maxHp) + ".";
   switch (found) {
     case Found::Character:
       return {{kBrightWhite, points}, {kLightGrey, inTown ? "RESTING IN THE TOWN." : "WAITING FOR THE NEXT FIGHT."}};

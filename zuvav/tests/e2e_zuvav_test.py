@@ -270,7 +270,7 @@ class LauncherInTerminal(unittest.TestCase):
             self.assertIn("Wren THE SORCERER HAS BEEN KILLED.", screen.text())
             self.assertIn("THE BEST OF THE HALL OF FAME:", screen.text())
             screen = term.press_and_wait("f", lambda s: "HALL OF FAME" in s.row(2), what="the hall of fame")
-            self.assertEqual(screen.text_at(6, 6, 33), "  1 Wren                 SORCERER")
+            self.assertRegex(screen.text_at(6, 6, 69), r"^Wren +SORCERER +1 NOVICE +\d+ KILLED +$")
             term.press_and_wait("Enter", lambda s: "VORNAL KEEPER" in s.row(2), what="the menu again")
             term.type("q")
             self.assert_ended_cleanly(term, token)

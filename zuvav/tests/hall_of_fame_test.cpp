@@ -20,16 +20,16 @@ using zuvav::Record;
 using zuvav_testing::combatEnding;
 using zuvav_testing::LauncherFixture;
 
-const Record kArwen = {"ARWEN", "WARRIOR", 3, 4500, 12000, "2026-12-24", "KILLED"};
-const Record kBob = {"BOB, THE BOLD", "ROGUE", 1, 300, 25, "2026-12-25", "RETIRED"};
+const Record kArwen = {"ARWEN", "WARRIOR", 3, 4500, 12000, "2026-12-24", "KILLED", "ADEPT"};
+const Record kBob = {"BOB, THE BOLD", "ROGUE", 1, 300, 25, "2026-12-25", "RETIRED", "NOVICE"};
 
 TEST(HallOfFameFile, RecordsAreAddedBehindAndReadBackAsWritten) {
   LauncherFixture f;
   zuvav::addRecord(f.files, kArwen);
   zuvav::addRecord(f.files, kBob);
   EXPECT_EQ(f.folder.read(zuvav::kScoresFile),
-            "\"ARWEN\",\"WARRIOR\",3,4500,12000,\"2026-12-24\",\"KILLED\"\r\n"
-            "\"BOB, THE BOLD\",\"ROGUE\",1,300,25,\"2026-12-25\",\"RETIRED\"\r\n");
+            "\"ARWEN\",\"WARRIOR\",3,4500,12000,\"2026-12-24\",\"KILLED\",\"ADEPT\"\r\n"
+            "\"BOB, THE BOLD\",\"ROGUE\",1,300,25,\"2026-12-25\",\"RETIRED\",\"NOVICE\"\r\n");
   const zuvav::HallOfFame hall = zuvav::loadHallOfFame(f.files);
   EXPECT_EQ(hall.records, (std::vector<Record>{kArwen, kBob}));
   EXPECT_EQ(hall.damagedLines, 0);
@@ -46,8 +46,8 @@ TEST(HallOfFameFile, ADamagedFileIsReadAsFarAsItCanBeAndItsLinesKept) {
   const std::string arwen = zuvav::recordLine(kArwen);
   const std::string bob = zuvav::recordLine(kBob);
   const std::string longName(zuvav::kMaxLineLength, 'N');
-  const Record longNamed = {longName, "ROGUE", 1, 2, 3, "2026-12-27", "KILLED"};
-  const std::string longNamedLine = "\"" + longName + "\",\"ROGUE\",1,2,3,\"2026-12-27\",\"KILLED\"\r\n";
+  const Record longNamed = {longName, "ROGUE", 1, 2, 3, "2026-12-27", "KILLED", "NOVICE"};
+  const std::string longNamedLine = "\"" + longName + "\",\"ROGUE\",1,2,3,\"2026-12-27\",\"KILLED\",\"NOVICE\"\r\n";
   const std::string longJunk(zuvav::kMaxLineLength, 'x');
   const Case cases[] = {
       {"a line cut short", arwen + "\"BOB\",\"ROGUE\",1\r\n" + bob, {kArwen, kBob}, 1,
@@ -73,7 +73,7 @@ TEST(HallOfFameFile, ADamagedFileIsReadAsFarAsItCanBeAndItsLinesKept) {
     // A new record goes behind the lines of the damaged file.
     LauncherFixture f;
     f.folder.write(zuvav::kScoresFile, c.content);
-    const Record carol = {"CAROL", "SORCERER", 2, 1000, 0, "2026-12-26", "KILLED"};
+    const Record carol = {"CAROL", "SORCERER", 2, 1000, 0, "2026-12-26", "KILLED", "NOVICE"};
     zuvav::addRecord(f.files, carol);
     EXPECT_EQ(f.folder.read(zuvav::kScoresFile), c.kept + zuvav::recordLine(carol));
   }
@@ -82,7 +82,7 @@ TEST(HallOfFameFile, ADamagedFileIsReadAsFarAsItCanBeAndItsLinesKept) {
 // A record of the longest texts and numbers the game can hold.
 Record longestRecord(float experience) {
   const std::string text(game::kMaxTextLength, '"');
-  return {text, text, -3.4028235e38f, experience, -3.4028235e38f, text, text};
+  return {text, text, -3.4028235e38f, experience, -3.4028235e38f, text, text, text};
 }
 
 TEST(HallOfFameFile, NoRecordIsLongerThanTheLongestLineAndAFullHallReadsWhole) {
@@ -109,7 +109,7 @@ TEST(HallOfFameFile, NoRecordIsLongerThanTheLongestLineAndAFullHallReadsWhole) {
 
 TEST(HallOfFameFile, AFullHallGivesUpDamagedLinesFirstThenTheLowestRanked) {
   const auto record = [](std::string name, float experience) {
-    return Record{std::move(name), "ROGUE", 1, experience, 0, "2026-12-24", "KILLED"};
+    return Record{std::move(name), "ROGUE", 1, experience, 0, "2026-12-24", "KILLED", "NOVICE"};
   };
   const std::string firstJunk = "junk one\r\n";
   const std::string secondJunk = "junk two\r\n";
@@ -153,7 +153,7 @@ TEST(HallOfFameFile, AFileTooLargeToReadWholeIsShownAsFarAsItIsReadAndShrinks) {
   std::string content;
   std::size_t wholeLinesInFront = 0;
   for (int i = 0; content.size() < 3 * console::FileStore::kMaxFileSize; ++i) {
-    content += zuvav::recordLine({"ARWEN", "WARRIOR", 3, static_cast<float>(100000 + i), 0, "2026-12-24", "KILLED"});
+    content += zuvav::recordLine({"ARWEN", "WARRIOR", 3, static_cast<float>(100000 + i), 0, "2026-12-24", "KILLED", "ADEPT"});
     if (content.size() <= console::FileStore::kMaxFileSize) wholeLinesInFront = static_cast<std::size_t>(i) + 1;
   }
   LauncherFixture f;
@@ -188,25 +188,58 @@ TEST(HallOfFameFile, AFileThatCannotBeReadIsToldAndNotReplaced) {
   EXPECT_TRUE(std::filesystem::is_directory(f.folder.path() / std::string(zuvav::kScoresFile)));
 }
 
-TEST(HallOfFame, IsOrderedBestFirst) {
-  const Record low = {"LOW", "ROGUE", 5, 100, 0, "2026-01-01", "KILLED"};
-  const Record rich = {"RICH", "ROGUE", 5, 100, 900, "2026-01-02", "KILLED"};
-  const Record higher = {"HIGHER", "ROGUE", 6, 100, 0, "2026-01-03", "KILLED"};
-  const Record best = {"BEST", "ROGUE", 1, 5000, 0, "2026-01-04", "KILLED"};
-  const Record lowAgain = {"LOW AGAIN", "ROGUE", 5, 100, 0, "2026-01-05", "KILLED"};
-  // Experience first, then the level, then gold; the older first among equals.
-  EXPECT_EQ(zuvav::bestFirst({low, rich, higher, best, lowAgain}),
-            (std::vector<Record>{best, higher, rich, low, lowAgain}));
+TEST(HallOfFame, IsOrderedBestFirstWithTheVictorsAboveTheOthersOfTheSameExperience) {
+  const auto record = [](std::string name, float level, float experience, float gold, std::string fate) {
+    return Record{std::move(name), "ROGUE", level, experience, gold, "2026-01-01", std::move(fate), "VETERAN"};
+  };
+  const Record low = record("LOW", 5, 100, 0, "KILLED");
+  const Record rich = record("RICH", 5, 100, 900, "KILLED");
+  const Record higher = record("HIGHER", 6, 100, 0, "KILLED");
+  const Record best = record("BEST", 1, 5000, 0, "KILLED");
+  const Record lowAgain = record("LOW AGAIN", 5, 100, 0, "KILLED");
+  const Record victor = record("VICTOR", 1, 100, 0, "RETIRED AS KEEPER");
+  const Record replaced = record("REPLACED", 5, 100, 0, "RETIRED");
+  const Record poorVictor = record("POOR VICTOR", 20, 99, 0, "RETIRED AS KEEPER");
+  // Experience first, then a victor, then the level, then gold; the older first among equals.
+  EXPECT_EQ(zuvav::bestFirst({low, rich, higher, poorVictor, best, replaced, lowAgain, victor}),
+            (std::vector<Record>{best, victor, higher, rich, low, replaced, lowAgain, poorVictor}));
+}
+
+TEST(HallOfFame, ARecordHoldsTheRankOfItsLevelAndAVictorsFateNamesIt) {
+  game::Character c = zuvav::newCharacter("ARWEN", *game::findClass("1"));
+  const std::pair<float, std::string_view> cases[] = {{1, "NOVICE"}, {5, "ADEPT"}, {6, "VETERAN"}, {20, "KEEPER"}, {31, "KEEPER"}};
+  for (const auto& [level, rank] : cases) {
+    c.level = level;
+    EXPECT_EQ(zuvav::recordOf(c, zuvav::kFateKilled, 0).rank, rank) << level;
+  }
+  EXPECT_EQ(zuvav::gloriousFate(c), "RETIRED AS KEEPER");
+  EXPECT_TRUE(zuvav::recordOf(c, zuvav::gloriousFate(c), 0).victorious());
+  EXPECT_FALSE(zuvav::recordOf(c, zuvav::kFateRetired, 0).victorious());
+}
+
+TEST(HallOfFameFile, ARecordWrittenBeforeRanksIsReadWithTheRankOfItsLevelAndKeptAsItStands) {
+  const std::string older = "\"ARWEN\",\"WARRIOR\",12,90000,5,\"2025-01-02\",\"KILLED\"\r\n";
+  const std::string olderWithBlanks = "\"BOB\",\"ROGUE\",2,700,5,\"2025-01-03\",\"RETIRED\"  \r\n";
+  const zuvav::HallOfFame hall = zuvav::readHallOfFame(older + olderWithBlanks + zuvav::recordLine(kArwen));
+  EXPECT_EQ(hall.damagedLines, 0);
+  EXPECT_EQ(hall.records, (std::vector<Record>{{"ARWEN", "WARRIOR", 12, 90000, 5, "2025-01-02", "KILLED", "CHAMPION"},
+                                               {"BOB", "ROGUE", 2, 700, 5, "2025-01-03", "RETIRED", "NOVICE"},
+                                               kArwen}));
+  LauncherFixture f;
+  f.folder.write(zuvav::kScoresFile, older + olderWithBlanks);
+  zuvav::addRecord(f.files, kBob);
+  EXPECT_EQ(f.folder.read(zuvav::kScoresFile), older + olderWithBlanks + zuvav::recordLine(kBob));
 }
 
 TEST(HallOfFame, ScoresReportIsATableBestFirstAndSaysWhatCouldNotBeRead) {
   zuvav::HallOfFame hall;
-  hall.records = {kBob, kArwen};
+  hall.records = {kBob, kArwen, {"CELEBORN", "NECROMANCER", 20, 300, 999999, "2026-12-26", "RETIRED AS KEEPER", "KEEPER"}};
   hall.damagedLines = 2;
   EXPECT_EQ(zuvav::scoresReport(hall),
-            "  # NAME                 CLASS       LEVEL    EXP.    GOLD DATE       FATE\n"
-            "  1 ARWEN                WARRIOR         3    4500   12000 2026-12-24 KILLED\n"
-            "  2 BOB, THE BOLD        ROGUE           1     300      25 2026-12-25 RETIRED\n"
+            "  # NAME                 CLASS       LEVEL RANK        EXP.    GOLD DATE       FATE\n"
+            "  1 ARWEN                WARRIOR         3 ADEPT       4500   12000 2026-12-24 KILLED\n"
+            "  2 CELEBORN             NECROMANCER    20 KEEPER       300  999999 2026-12-26 RETIRED AS KEEPER\n"
+            "  3 BOB, THE BOLD        ROGUE           1 NOVICE       300      25 2026-12-25 RETIRED\n"
             "2 damaged line(s) of SCORES.DAT could not be read.\n");
   EXPECT_EQ(zuvav::scoresReport({}), "No character has entered the hall of fame yet.\n");
 }
@@ -221,7 +254,7 @@ TEST(HallOfFame, ADeathInCombatAddsItsRecord) {
   })};
   f.run("\rq", zuvav::stages::Start{});
   const zuvav::HallOfFame hall = zuvav::loadHallOfFame(f.files);
-  EXPECT_EQ(hall.records, (std::vector<Record>{{"ARWEN", "NECROMANCER", 1, 777, 4242, "2026-12-24", "KILLED"}}));
+  EXPECT_EQ(hall.records, (std::vector<Record>{{"ARWEN", "NECROMANCER", 1, 777, 4242, "2026-12-24", "KILLED", "NOVICE"}}));
 }
 
 TEST(HallOfFame, AFailedWriteIsShownAndTheGameGoesOn) {
@@ -246,10 +279,18 @@ TEST(HallOfFameScreen, ShowsTheTableAndTheDamagedLines) {
   LauncherFixture f;
   f.folder.write(zuvav::kScoresFile, zuvav::recordLine(kBob) + "junk\r\n" + zuvav::recordLine(kArwen));
   f.run("F", zuvav::stages::Start{});
-  EXPECT_EQ(f.row(5), zuvav_testing::framed("    # NAME                 CLASS       LEVEL    EXP.    GOLD DATE")) << f.dump();
-  EXPECT_EQ(f.row(6), zuvav_testing::framed("    1 ARWEN                WARRIOR         3    4500   12000 2026-12-24"));
-  EXPECT_EQ(f.row(7), zuvav_testing::framed("    2 BOB, THE BOLD        ROGUE           1     300      25 2026-12-25"));
+  EXPECT_EQ(f.row(5), zuvav_testing::framed("  NAME                 CLASS       LV RANK       EXP. FATE")) << f.dump();
+  EXPECT_EQ(f.row(6), zuvav_testing::framed("  ARWEN                WARRIOR      3 ADEPT      4500 KILLED"));
+  EXPECT_EQ(f.row(7), zuvav_testing::framed("  BOB, THE BOLD        ROGUE        1 NOVICE      300 RETIRED"));
   EXPECT_EQ(f.row(20), zuvav_testing::framed("  1 DAMAGED LINE(S) OF SCORES.DAT COULD NOT BE READ."));
+}
+
+TEST(HallOfFameScreen, AVictorsLineHoldsItsWholeFateWithinTheFrame) {
+  LauncherFixture f;
+  const Record victor = {"ELROND OF THE VALLEY", "NECROMANCER", 20, 999999, 5, "2026-12-26", "RETIRED AS KEEPER", "KEEPER"};
+  f.folder.write(zuvav::kScoresFile, zuvav::recordLine(victor));
+  f.run("F", zuvav::stages::Start{});
+  EXPECT_EQ(f.row(6), zuvav_testing::framed("  ELROND OF THE VALLEY NECROMANCER 20 KEEPER   999999 RETIRED AS KEEPER")) << f.dump();
 }
 
 TEST(HallOfFameScreen, SaysWhenTheFileIsTooLargeToReadWhole) {
@@ -258,7 +299,7 @@ TEST(HallOfFameScreen, SaysWhenTheFileIsTooLargeToReadWhole) {
   while (content.size() <= console::FileStore::kMaxFileSize) content += zuvav::recordLine(kBob);
   f.folder.write(zuvav::kScoresFile, content);
   f.run("F", zuvav::stages::Start{});
-  EXPECT_EQ(f.row(6), zuvav_testing::framed("    1 BOB, THE BOLD        ROGUE           1     300      25 2026-12-25")) << f.dump();
+  EXPECT_EQ(f.row(6), zuvav_testing::framed("  BOB, THE BOLD        ROGUE        1 NOVICE      300 RETIRED")) << f.dump();
   EXPECT_EQ(f.row(21), zuvav_testing::framed("  SCORES.DAT IS TOO LARGE: ONLY ITS FIRST 1048576 BYTES ARE READ."));
 }
 

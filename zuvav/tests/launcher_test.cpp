@@ -332,7 +332,7 @@ TEST(Launcher, ContinuesTheCharacterOfAnEarlierQuitFromTheStartMenu) {
     f.runner.combatRuns = {combatEnding("QUIT")};
     f.screen.onKeyWait([&](const console::Screen&) {
       if (f.runner.combatCalls() > 0) return;
-      EXPECT_EQ(f.row(5), zuvav_testing::framed("  ARWEN THE WARRIOR, LEVEL 1, HP 4000 / 12000.")) << f.dump();
+      EXPECT_EQ(f.row(5), zuvav_testing::framed("  ARWEN THE WARRIOR, LEVEL 1 (NOVICE), HP 4000 / 12000.")) << f.dump();
       EXPECT_EQ(f.row(6), zuvav_testing::framed("  WAITING FOR THE NEXT FIGHT."));
       EXPECT_EQ(f.row(11), zuvav_testing::framed("  (C) CONTINUE           ENTER"));
     });

@@ -158,7 +158,7 @@ TEST(OutsideText, TheHallOfFameAsPrintedShowsNamesVisibly) {
   for (const Hostile& hostile : hostileTexts()) {
     SCOPED_TRACE(hostile.what);
     zuvav::HallOfFame hall;
-    hall.records.push_back({hostile.text, "WARRIOR", 1, 10, 5, "2026-12-24", "KILLED"});
+    hall.records.push_back({hostile.text, "WARRIOR", 1, 10, 5, "2026-12-24", "KILLED", "NOVICE"});
     const std::string report = zuvav::scoresReport(hall);
     expectSafe(report);
     EXPECT_NE(report.find(onScreen(hostile)), std::string::npos) << report;

@@ -60,12 +60,12 @@ TEST(StartMenu, ShowsTheCharacterTheSaveAndOnlyTheChoicesThereAre) {
        {"THERE IS NO CHARACTER IN THIS GAME YET."},
        {"(N) NEW CHARACTER", "(H) HOW TO PLAY        ?", "(F) HALL OF FAME", "(Q) QUIT               ESC"}},
       {"a character waiting for its next fight and a save", true, false, false, true,
-       {"ARWEN THE WARRIOR, LEVEL 3, HP 5000 / 12000.", "WAITING FOR THE NEXT FIGHT.",
+       {"ARWEN THE WARRIOR, LEVEL 3 (ADEPT), HP 5000 / 12000.", "WAITING FOR THE NEXT FIGHT.",
         "THE SAVED GAME: ARWEN, LEVEL 3, SAVED 2026-12-24 10:31."},
        {"(C) CONTINUE           ENTER", "(L) LOAD THE SAVED GAME", "(N) NEW CHARACTER", "(H) HOW TO PLAY        ?",
         "(F) HALL OF FAME", "(Q) QUIT               ESC"}},
       {"a character resting in the town", true, false, true, false,
-       {"ARWEN THE WARRIOR, LEVEL 3, HP 5000 / 12000.", "RESTING IN THE TOWN."},
+       {"ARWEN THE WARRIOR, LEVEL 3 (ADEPT), HP 5000 / 12000.", "RESTING IN THE TOWN."},
        {"(C) CONTINUE           ENTER", "(N) NEW CHARACTER", "(H) HOW TO PLAY        ?", "(F) HALL OF FAME",
         "(Q) QUIT               ESC"}},
       {"a dead character", false, true, false, false,
@@ -204,7 +204,7 @@ TEST(StartMenu, ReplacingALivingCharacterAsksAndRecordsTheOneGivenUp) {
       EXPECT_EQ(f.runner.combatCalls(), 1u);
       EXPECT_NE(f.characterIn().name, "ARWEN");
       ASSERT_EQ(hall.records.size(), 1u);
-      EXPECT_EQ(hall.records[0], (zuvav::Record{"ARWEN", "WARRIOR", 3, 4500, 12000, "2026-12-24", "RETIRED"}));
+      EXPECT_EQ(hall.records[0], (zuvav::Record{"ARWEN", "WARRIOR", 3, 4500, 12000, "2026-12-24", "RETIRED", "ADEPT"}));
     } else {
       EXPECT_EQ(f.runner.combatCalls(), 0u);
       EXPECT_EQ(f.characterIn(), veteran());
@@ -270,7 +270,7 @@ TEST(StartMenu, LoadingTheCharacterInPlayRecordsNothingAndAnotherRetiresOnce) {
     const zuvav::HallOfFame hall = zuvav::loadHallOfFame(f.files);
     ASSERT_EQ(hall.records.size(), c.records);
     if (c.records == 1) {
-      EXPECT_EQ(hall.records[0], (zuvav::Record{"ARWEN", "WARRIOR", 3, 4500, 12000, "2026-12-24", "RETIRED"}));
+      EXPECT_EQ(hall.records[0], (zuvav::Record{"ARWEN", "WARRIOR", 3, 4500, 12000, "2026-12-24", "RETIRED", "ADEPT"}));
     }
   }
 }
@@ -344,18 +344,18 @@ TEST(StartMenu, ASavedGameOfADeadCharacterIsNotLoaded) {
 TEST(StartMenu, ShowsTheBestOfTheHallOfFameBestFirst) {
   LauncherFixture f;
   const zuvav::Record records[] = {
-      {"LOW", "ROGUE", 1, 100, 5, "2026-12-01", "KILLED"},
-      {"HIGH", "WARRIOR", 4, 9000, 50000, "2026-12-02", "RETIRED"},
-      {"MIDDLE", "SORCERER", 2, 1200, 700, "2026-12-03", "KILLED"},
-      {"LOWEST", "ROGUE", 1, 20, 0, "2026-12-04", "KILLED"},
+      {"LOW", "ROGUE", 1, 100, 5, "2026-12-01", "KILLED", "NOVICE"},
+      {"HIGH", "WARRIOR", 4, 9000, 50000, "2026-12-02", "RETIRED", "ADEPT"},
+      {"MIDDLE", "SORCERER", 2, 1200, 700, "2026-12-03", "KILLED", "NOVICE"},
+      {"LOWEST", "ROGUE", 1, 20, 0, "2026-12-04", "KILLED", "NOVICE"},
   };
   for (const zuvav::Record& r : records) zuvav::addRecord(f.files, r);
   f.run("q", Start{});
   EXPECT_EQ(f.row(17), framed("  THE BEST OF THE HALL OF FAME:"));
-  EXPECT_EQ(f.row(18), framed("    # NAME                 CLASS       LEVEL    EXP.    GOLD DATE"));
-  EXPECT_EQ(f.row(19), framed("    1 HIGH                 WARRIOR         4    9000   50000 2026-12-02"));
-  EXPECT_EQ(f.row(20), framed("    2 MIDDLE               SORCERER        2    1200     700 2026-12-03"));
-  EXPECT_EQ(f.row(21), framed("    3 LOW                  ROGUE           1     100       5 2026-12-01"));
+  EXPECT_EQ(f.row(18), framed("  NAME                 CLASS       LV RANK       EXP. FATE"));
+  EXPECT_EQ(f.row(19), framed("  HIGH                 WARRIOR      4 ADEPT      9000 RETIRED"));
+  EXPECT_EQ(f.row(20), framed("  MIDDLE               SORCERER     2 NOVICE     1200 KILLED"));
+  EXPECT_EQ(f.row(21), framed("  LOW                  ROGUE        1 NOVICE      100 KILLED"));
 }
 
 }  // namespace
