@@ -100,13 +100,22 @@ test("the database holds hashes only, private to the host, and the log no secret
   }
 });
 
-test("a restart signs no one out", async (t) => {
+test("a restart signs no one out, also after the host was killed", async (t) => {
   const host = await startHost();
   t.after(() => host.stop());
-  const cookie = await signUp(host, "Alice", "password1");
+  const alice = await signUp(host, "Alice", "password1");
   await host.restart();
-  assert.equal((await request(host, { target: "/api/session", headers: { Cookie: cookie } })).body, "Alice");
-  const player = await Player.open(host, cookie);
+  assert.equal((await request(host, { target: "/api/session", headers: { Cookie: alice } })).body, "Alice");
+  // Killed at once after Bob's sign-up was answered: what was answered is kept.
+  const bob = await signUp(host, "Bob", "password2");
+  host.child.kill("SIGKILL");
+  await host.exited;
+  await host.restart();
+  for (const [cookie, name] of [[alice, "Alice"], [bob, "Bob"]]) {
+    assert.equal((await request(host, { target: "/api/session", headers: { Cookie: cookie } })).body, name);
+  }
+  assert.equal((await postForm(host, "/api/signin", { name: "Bob", password: "password2" })).status, 200);
+  const player = await Player.open(host, alice);
   t.after(() => player.drop());
   await player.waitFor(flow.kTitle);
 });
