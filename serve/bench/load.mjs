@@ -160,11 +160,16 @@ async function hostRun() {
     await sleep(2000);
     const games = descendants(pid);
     const gamesPss = games.reduce((sum, p) => sum + kB(p, "Pss", "smaps_rollup"), 0);
+    const gamesPrivate = games.reduce((sum, p) =>
+      sum + kB(p, "Private_Dirty", "smaps_rollup") + kB(p, "Private_Clean", "smaps_rollup"), 0);
     const rssFull = kB(pid, "VmRSS");
+    const gamesCpu = () => games.reduce((sum, p) => sum + cpuSeconds(p), 0);
     const hostBefore = cpuSeconds(pid);
+    const gamesBefore = gamesCpu();
     const idleSeconds = 10;
     await sleep(idleSeconds * 1000);
     const hostIdle = (cpuSeconds(pid) - hostBefore) / idleSeconds;
+    const gamesIdle = (gamesCpu() - gamesBefore) / idleSeconds;
 
     // Everyone presses keys, a few a second each.
     const pressing = Date.now();
@@ -190,8 +195,8 @@ async function hostRun() {
       alone: aloneLatencies, spread, together,
       hostKbPerPlayer: (rssFull - rssEmpty) / players,
       rssEmpty, rssFull, games: games.length,
-      gamesKbPerPlayer: gamesPss / players,
-      hostIdle, hostSpreadCpu, spreadRate,
+      gamesKbPerPlayer: gamesPss / players, gamesPrivateKbPerPlayer: gamesPrivate / players,
+      hostIdle, gamesIdle, hostSpreadCpu, spreadRate,
     };
   } finally {
     await Promise.all(threads.map((thread) => thread.end()));
@@ -219,8 +224,10 @@ function otherRows(run) {
       `${(run.rssEmpty / 1024).toFixed(1)} MB / ${(run.rssFull / 1024).toFixed(1)} MB`],
     ["host's memory per player", `${run.hostKbPerPlayer.toFixed(0)} kB`],
     [`games' processes: ${run.games}, proportional set (PSS) per player`, `${run.gamesKbPerPlayer.toFixed(0)} kB`],
+    ["games' private memory per player", `${run.gamesPrivateKbPerPlayer.toFixed(0)} kB`],
     ["memory per player, host and game", `${(run.hostKbPerPlayer + run.gamesKbPerPlayer).toFixed(0)} kB`],
     [`host's CPU while ${players} wait (10 s)`, `${(run.hostIdle * 100).toFixed(2)} % of a core`],
+    ["games' CPU while they wait", `${(run.gamesIdle * 100).toFixed(2)} % of a core`],
     [`host's CPU while keys are spread (${run.spreadRate.toFixed(0)} keys/s)`, `${(run.hostSpreadCpu * 100).toFixed(1)} % of a core`],
     ["host's threads", `${run.hostThreads}`],
   ];
