@@ -4,7 +4,8 @@
 # start goes to a file of its own; any report fails the run, also one from
 # a program whose exit no test looks at. Asio's fences are left out:
 # ThreadSanitizer cannot follow them, and the locks they stand beside order
-# the same work.
+# the same work. The games' sandbox leaves their address space unbounded,
+# as in the other sanitized build: the sanitizer's shadow memory needs it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${THREAD_SANITIZED_BUILD_DIR:-$root/build-tsan}"
@@ -12,7 +13,7 @@ source "$root/tools/build_settings.sh"
 
 generator_for "$build"
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAME_TOOLS=OFF \
-  -DCMAKE_CXX_COMPILER="${CXX:-g++}" -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer -DBOOST_ASIO_DISABLE_FENCED_BLOCK" \
+  -DCMAKE_CXX_COMPILER="${CXX:-g++}" -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer -DBOOST_ASIO_DISABLE_FENCED_BLOCK -DSERVE_SANITIZED_BUILD" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
 cmake --build "$build" -j "$jobs"
 
