@@ -4,11 +4,12 @@
 // the host's process, more processes and files than its limits), and the
 // real game still plays where the kernel has no Landlock.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import * as flow from "./game_flow.mjs";
-import { Player, signUp, startHost } from "./host_harness.mjs";
+import { Player, serveBinary, signUp, startHost } from "./host_harness.mjs";
 
 const probe = process.env.SANDBOX_PROBE;
 const withoutLandlock = process.env.WITHOUT_LANDLOCK;
@@ -22,6 +23,18 @@ const asAnotherUser = process.getuid() === 0
     }
   : {};
 const denied = /^denied (EACCES|EPERM)$/;
+
+// Why the host cannot run as that other user here (its build out of
+// nobody's reach, say), or nothing when it can.
+function cannotRunAsAnotherUser() {
+  if (!asAnotherUser.runAs) return null;
+  const tried = spawnSync(asAnotherUser.runAs[0], [...asAnotherUser.runAs.slice(1), serveBinary(), "--help"]);
+  const probed = spawnSync(asAnotherUser.runAs[0], [...asAnotherUser.runAs.slice(1), probe, "--version"]);
+  // The host follows the probe's path to its real folder, to let it run.
+  const found = spawnSync(asAnotherUser.runAs[0], [...asAnotherUser.runAs.slice(1), "realpath", probe]);
+  if (tried.status === 0 && probed.status === 0 && found.status === 0) return null;
+  return `zuvav-serve or the probe cannot run as nobody here: ${tried.stderr}${probed.stderr}${found.stderr}`;
+}
 
 function landlockVersion(host) {
   const match = /games run in a sandbox \(Landlock version (\d+)\)/.exec(host.log());
@@ -45,6 +58,8 @@ async function probeAs(host, name, checks) {
 }
 
 test("a game reaches its own folder and the game's files, and nothing of other players, the host or the machine", async (t) => {
+  const unreachable = cannotRunAsAnotherUser();
+  if (unreachable) return t.skip(unreachable);
   const host = await startHost(["--zuvav", probe], asAnotherUser);
   t.after(() => host.stop());
   const abi = landlockVersion(host);
@@ -96,6 +111,8 @@ test("a game reaches its own folder and the game's files, and nothing of other p
 });
 
 test("a game cannot start more processes than its limit, whatever the other games run", async (t) => {
+  const unreachable = cannotRunAsAnotherUser();
+  if (unreachable) return t.skip(unreachable);
   const host = await startHost(["--zuvav", probe], asAnotherUser);
   t.after(() => host.stop());
   if (!/each with at most 8 processes/.test(host.log())) {
