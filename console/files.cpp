@@ -29,6 +29,7 @@ std::string errorReason(int error) {
     case EFBIG: return "File too large";
     case EISDIR: return "Not a file";
     case EIO: return "Device I/O error";
+    case ELOOP: return "A link, not a file";  // a file opened without following links
     default: return std::strerror(error);
   }
 }
@@ -48,7 +49,9 @@ std::string FileStore::read(std::string_view name) const {
 std::string FileStore::readFront(std::string_view name, std::size_t limit) const {
   // O_NONBLOCK: opening a named pipe that nobody writes to would otherwise
   // wait for ever; it has no effect on the regular files read below.
-  const FileDescriptor fd(::open(path(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  // O_NOFOLLOW: a link is refused (ELOOP), so nothing of what it points to
+  // is read or shown.
+  const FileDescriptor fd(::open(path(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (!fd.valid()) fail(errno, name);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) fail(errno, name);
@@ -67,9 +70,10 @@ std::string FileStore::readFront(std::string_view name, std::size_t limit) const
   return content;
 }
 
+// A link is there, wherever it points: reading it is refused by name.
 bool FileStore::exists(std::string_view name) const {
   struct stat info {};
-  return ::stat(path(name).c_str(), &info) == 0;
+  return ::lstat(path(name).c_str(), &info) == 0;
 }
 
 std::optional<FileStore::Identity> FileStore::identity(std::string_view name) const {

@@ -32,11 +32,14 @@ class FileStore {
 
   explicit FileStore(std::filesystem::path folder = ".") : folder_(std::move(folder)) {}
 
-  // The whole file. Throws FatalError when it is missing, unreadable or too large.
+  // The whole file. Throws FatalError when it is missing, unreadable, too
+  // large, or no regular file: a folder, a named pipe (never waited on) or a
+  // symbolic link (never followed: "A link, not a file").
   std::string read(std::string_view name) const;
   // At most the first `limit` bytes of the file, for a file that is of use
   // in part. Throws FatalError as read() does, but never for the size.
   std::string readFront(std::string_view name, std::size_t limit) const;
+  // Whether the name stands for anything, a link included.
   bool exists(std::string_view name) const;
   // One file of a batch of replacements: `name` gets `content`. With
   // `sameAs`, another file of the folder that holds `content` already, `name`

@@ -6,7 +6,9 @@
 // for item.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -22,7 +24,12 @@
 #include "game/handoff_files.h"
 #include "game/item_format.h"
 #include "tests/support/case_name.h"
+#include "tests/support/key_waits.h"
+#include "tests/support/screen_text.h"
+#include "zuvav/character_creation.h"
+#include "zuvav/hall_of_fame.h"
 #include "zuvav/launcher.h"
+#include "zuvav/tests/launcher_fixture.h"
 #include "zuvav/shop.h"
 #include "zuvav/town.h"
 
@@ -92,11 +99,13 @@ std::string largestCharacterFile() {
 constexpr const char* kMissing = "<missing>";
 constexpr const char* kFifo = "<fifo>";
 constexpr const char* kFolder = "<folder>";
+constexpr const char* kLink = "<link>";  // to the file as it should be, elsewhere
+constexpr const char* kLinkToNothing = "<link to nothing>";
 
 struct Hostile {
   const char* what;
   std::string_view file;  // the one file of the three that is broken
-  std::string content;    // or kMissing, kFifo, kFolder
+  std::string content;    // or kMissing, kFifo, kFolder, kLink, kLinkToNothing
   // Empty: the files read and the game starts. Otherwise the fatal reason
   // and a part of the message that names the item.
   std::string fatalReason;
@@ -207,6 +216,11 @@ std::vector<Hostile> hostileFiles() {
       {"CHARACTR.BAK is a folder", kCharacterFile, kFolder, "Not a file", "CHARACTR.BAK", {}},
       {"CHARACTR.BAK is a named pipe nobody writes to", kCharacterFile, kFifo, "Not a file", "CHARACTR.BAK", {}},
       {"GAMEDATA.TMP is a named pipe", kGameDataFile, kFifo, "Not a file", "GAMEDATA.TMP", {}},
+      // Links are never followed, not even to a file that would read.
+      {"VORNAL1.CFG is a link", kConfigFile, kLink, "A link, not a file", "VORNAL1.CFG", {}},
+      {"GAMEDATA.TMP is a link", kGameDataFile, kLink, "A link, not a file", "GAMEDATA.TMP", {}},
+      {"CHARACTR.BAK is a link", kCharacterFile, kLink, "A link, not a file", "CHARACTR.BAK", {}},
+      {"CHARACTR.BAK is a link to nothing", kCharacterFile, kLinkToNothing, "A link, not a file", "CHARACTR.BAK", {}},
   };
 }
 
@@ -221,6 +235,14 @@ class HostileFiles : public ::testing::TestWithParam<Hostile>, protected CombatF
   void arrange(const Hostile& h) {
     writeHandOffFiles(sampleCharacter(), sampleHandOff());
     const std::filesystem::path path = folder.path() / std::string(h.file);
+    if (h.content == kLink || h.content == kLinkToNothing) {
+      // The file as it should be, moved elsewhere, and the link in its place.
+      const std::filesystem::path target = elsewhere.path() / std::string(h.file);
+      std::filesystem::rename(path, target);
+      if (h.content == kLinkToNothing) std::filesystem::remove(target);
+      std::filesystem::create_symlink(target, path);
+      return;
+    }
     std::filesystem::remove(path);
     if (h.content == kFolder) {
       std::filesystem::create_directory(path);
@@ -241,6 +263,8 @@ class HostileFiles : public ::testing::TestWithParam<Hostile>, protected CombatF
     }
     return std::nullopt;
   }
+
+  testing_support::TempFolder elsewhere;  // where links point
 };
 
 // No cell of the screen holds a control character that a terminal would act on.
@@ -262,8 +286,17 @@ TEST_P(HostileFiles, ReadAsDocumentedOrFatalNamingFileAndItem) {
     EXPECT_EQ(fatal->reason, h.fatalReason) << fatal->what();
     EXPECT_EQ(fatal->file, h.file) << fatal->what();
     EXPECT_NE(std::string(fatal->what()).find(h.fatalDetail), std::string::npos) << fatal->what();
+    const bool link = h.content == kLink || h.content == kLinkToNothing;
+    // Of a link, nothing of the file it points to is told: no item, no path.
+    if (link) {
+      EXPECT_EQ(std::string(fatal->what()), h.fatalReason + ": " + std::string(h.file));
+    }
     // The file that failed, and every file read after it, are still there.
-    EXPECT_EQ(folder.has(h.file), h.content != kMissing);
+    if (link) {
+      EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / std::string(h.file)));
+    } else {
+      EXPECT_EQ(folder.has(h.file), h.content != kMissing);
+    }
     if (h.file != game::kCharacterFile) {
       EXPECT_TRUE(folder.has(game::kCharacterFile));
     }
@@ -291,7 +324,8 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileFiles, ::testing::ValuesIn(hostileFiles()
 std::vector<Hostile> characterFiles() {
   std::vector<Hostile> out;
   for (Hostile& h : hostileFiles()) {
-    if (h.file == game::kCharacterFile && h.content != kMissing && h.content != kFifo && h.content != kFolder) {
+    if (h.file == game::kCharacterFile && h.content != kMissing && h.content != kFifo && h.content != kFolder &&
+        h.content != kLink && h.content != kLinkToNothing) {
       out.push_back(std::move(h));
     }
   }
@@ -409,6 +443,83 @@ TEST(HostileTexts, LongTextsAreCutAtTheEdgeAndLeaveTheOtherRowsAlone) {
     int rowsChanged = 0;
     for (std::size_t row = 0; row < shortRows.size(); ++row) rowsChanged += shortRows[row] != longRows[row];
     EXPECT_EQ(rowsChanged, 1) << "the long text reached other rows";
+  }
+}
+
+// --- The launcher's files as links ---
+
+// Each file the launcher reads, made a link to a file elsewhere that would
+// read well and holds a secret: the launcher refuses it by name or replaces
+// the link, and shows nothing of the secret; the file it points to stays.
+TEST(LauncherFileLinks, AreRefusedByNameOrReplacedAndNothingOfTheirTargetIsShown) {
+  const game::Character secret = zuvav::newCharacter("SECRET", *game::findClass("1"));
+  const game::Character player = zuvav::newCharacter("ARWEN", *game::findClass("1"));
+  const std::string secretCharacter = game::characterFileContent(secret, zuvav::freshHandOff());
+  struct Case {
+    const char* what;
+    std::string_view file;
+    std::string target;        // what the linked file holds
+    bool characterInPlay;      // a CHARACTR.BAK of ARWEN besides
+    std::string keys;
+    std::string shown;         // on some screen, naming the file; empty: the launcher replaces the link
+    zuvav_testing::CombatPart combat = {};
+  };
+  const std::vector<Case> cases = {
+      {"CHARACTR.BAK", game::kCharacterFile, secretCharacter, false, "\r\r", "A link, not a file: CHARACTR.BAK"},
+      {"CHARACTR.KEP", zuvav::kKeptCharacterFile, secretCharacter, false, "\r\r", "A link, not a file: CHARACTR.KEP"},
+      {"VORNAL1.SAV", game::kSaveFile, game::saveFileContent(secret), true, "LQ", "A link, not a file: VORNAL1.SAV"},
+      {"SCORES.DAT", zuvav::kScoresFile, zuvav::recordLine(zuvav::recordOf(secret, zuvav::kFateKilled, 0)), true,
+       "F\rQ", "A link, not a file: SCORES.DAT"},
+      {"OPTIONS.DAT as combat leaves it", game::kOptionsFile, game::optionsContent(game::kStepQuit), true, "\r\r\r",
+       "A link, not a file: OPTIONS.DAT",
+       [](const console::FileStore& files) {
+         files.replace(game::kCharacterFile, files.read(game::kCharacterFile));
+         std::filesystem::remove(files.folder() / std::string(game::kOptionsFile));
+         std::filesystem::create_symlink(files.folder() / ".." / "secret" / std::string(game::kOptionsFile),
+                                         files.folder() / std::string(game::kOptionsFile));
+         return zuvav_testing::FakeRunner::ended(0);
+       }},
+      {"GAMEDATA.KEP, replaced before the fight", zuvav::kKeptGameDataFile, "\"SECRET\"\r\n", true, "\r\r", "",
+       zuvav_testing::combatEnding(std::string(game::kStepQuit))},
+      {"VORNAL1.CFG, replaced before the fight", game::kConfigFile, "\"SECRET\",\"1\"\r\n\"SECRET\"\r\n", true,
+       "\r\r", "", zuvav_testing::combatEnding(std::string(game::kStepQuit))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempFolder parent;
+    const std::filesystem::path game = parent.path() / "game";
+    const std::filesystem::path elsewhere = parent.path() / "secret";
+    std::filesystem::create_directory(game);
+    std::filesystem::create_directory(elsewhere);
+    const std::filesystem::path target = elsewhere / std::string(c.file);
+    { std::ofstream(target, std::ios::binary) << c.target; }
+    // OPTIONS.DAT is made a link by combat, where it leaves its files.
+    if (c.file != game::kOptionsFile) std::filesystem::create_symlink(target, game / std::string(c.file));
+    const console::FileStore files(game);
+    if (c.characterInPlay) files.replace(game::kCharacterFile, game::characterFileContent(player, zuvav::freshHandOff()));
+
+    console::Headless screen;
+    console::Console console{screen};
+    zuvav_testing::FakeRunner runner{screen, files};
+    if (c.combat) runner.combatRuns.push_back(c.combat);
+    zuvav::Launcher launcher{console, files, runner, [] { return 24; }};
+    const testing_support::KeyWaits waits(screen);
+    screen.pushKeys(c.keys);
+    zuvav::runLauncher(launcher);
+
+    bool named = c.shown.empty();
+    for (const console::Screen& seen : waits.screens) {
+      const std::string text = testing_support::dump(seen);
+      EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
+      named = named || text.find(c.shown) != std::string::npos;
+    }
+    EXPECT_TRUE(named) << "no screen said " << c.shown << "\n" << testing_support::dump(console.screen());
+    if (c.shown.empty()) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(game / std::string(c.file))))
+          << "the link was not replaced";
+    }
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.target) << "the file it points to changed";
   }
 }
 

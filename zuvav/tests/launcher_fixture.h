@@ -66,13 +66,14 @@ class FakeRunner final : public zuvav::ProgramRunner {
   std::size_t nextCombat_ = 0;
 };
 
-// Every file of a folder by name, with its content.
+// Every file of a folder by name, with its content; a link, which the game
+// never reads through, as "<link>".
 inline std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
   std::map<std::string, std::string> out;
   const console::FileStore files(folder);
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    out[name] = files.read(name);
+    out[name] = entry.is_symlink() ? "<link>" : files.read(name);
   }
   return out;
 }
