@@ -15,10 +15,10 @@
 #include "console/terminal_check.h"
 #include "error_output.h"
 #include "folder_lock.h"
-#include "hall_of_fame.h"
 #include "launcher.h"
 #include "options.h"
 #include "posix_runner.h"
+#include "scores_command.h"
 #include "program_folder.h"
 
 namespace {
@@ -49,29 +49,27 @@ int main(int argc, char** argv) {
     std::fputs(zuvav::versionText().c_str(), stdout);
     return 0;
   }
-  // A terminal the game cannot use is refused before the game's folder is made or touched.
-  console::CheckedTerminal terminal(std::getenv("TERM"));
-  if (const std::optional<std::string>& refusal = terminal.refusal()) {
-    zuvav::tellError(*refusal);
-    return 1;
-  }
   const auto folder = options.gameFolder ? options.gameFolder
                                          : zuvav::defaultGameFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (!folder) {
     zuvav::tellError("no home folder to keep the game in; name one with --dir");
     return 1;
   }
-  if (options.scores) {
-    std::fputs(zuvav::scoresReport(zuvav::loadHallOfFame(console::FileStore(*folder))).c_str(), stdout);
-    return 0;
+  // A host names the player's folder rather than showing its own paths.
+  const std::string shown = options.folderName.value_or(folder->string());
+  // The hall of fame is printed for a script as for a player, on any terminal or none.
+  if (options.scores) return zuvav::printScores(*folder, shown);
+  // A terminal the game cannot use is refused before the game's folder is made or touched.
+  console::CheckedTerminal terminal(std::getenv("TERM"));
+  if (const std::optional<std::string>& refusal = terminal.refusal()) {
+    zuvav::tellError(*refusal);
+    return 1;
   }
   // A game nobody could see or play is refused before anything is made or changed.
   if (const std::optional<std::string> refusal = console::standardStreamsRefusal()) {
     zuvav::tellError(*refusal);
     return 1;
   }
-  // A host names the player's folder rather than showing its own paths.
-  const std::string shown = options.folderName.value_or(folder->string());
   std::error_code error;
   std::filesystem::create_directories(*folder, error);
   if (error || !std::filesystem::is_directory(*folder)) {

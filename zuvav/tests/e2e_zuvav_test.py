@@ -310,5 +310,33 @@ class LauncherInTerminal(unittest.TestCase):
             self.assertEqual(f.read(), kept)
 
 
+class ScoresCommand(unittest.TestCase):
+    """zuvav --scores as a script runs it: the table and status 0, or an error
+    naming the folder and status 1, never an empty hall for a folder it
+    cannot see."""
+
+    def scores(self, folder):
+        """zuvav --scores as cron runs it: no terminal, no TERM."""
+        environment = {name: value for name, value in os.environ.items() if name != "TERM"}
+        return subprocess.run([ZUVAV, "--scores", "--dir", folder], capture_output=True, text=True,
+                              stdin=subprocess.DEVNULL, env=environment)
+
+    def test_a_folder_missing_or_a_file_is_an_error_naming_it(self):
+        parent = tempfile.mkdtemp(prefix="vornal-scores-")
+        self.addCleanup(shutil.rmtree, parent, ignore_errors=True)
+        a_file = os.path.join(parent, "file")
+        with open(a_file, "w") as f:
+            f.write("not a folder")
+        for folder, reason in ((os.path.join(parent, "missing"), "no such folder"), (a_file, "not a folder")):
+            with self.subTest(folder=folder):
+                result = self.scores(folder)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(result.stderr, f"zuvav: cannot read the hall of fame in {folder}: {reason}\n")
+        self.assertFalse(os.path.exists(os.path.join(parent, "missing")))
+        result = self.scores(parent)
+        self.assertEqual((result.returncode, result.stdout), (0, "No character has entered the hall of fame yet.\n"))
+
+
 if __name__ == "__main__":
     unittest.main()
