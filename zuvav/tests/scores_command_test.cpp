@@ -48,7 +48,7 @@ TEST(ScoresCommand, PrintsTheHallOfAFolderEvenAnEmptyOne) {
   EXPECT_EQ(printed.out, "No character has entered the hall of fame yet.\n");
   EXPECT_EQ(printed.errors, "");
 
-  folder.write(zuvav::kScoresFile, zuvav::recordLine({"WREN", "SORCERER", 3, 900, 50, "2026-12-24", "KILLED"}) + "junk\r\n");
+  folder.write(zuvav::kScoresFile, zuvav::recordLine({"WREN", "SORCERER", 3, 900, 50, "2026-12-24", "KILLED", "NOVICE"}) + "junk\r\n");
   printed = printScoresOf(folder.path());
   EXPECT_EQ(printed.status, 0);
   EXPECT_NE(printed.out.find("WREN"), std::string::npos) << printed.out;
@@ -89,7 +89,7 @@ TEST(ScoresCommand, AFolderOrAHallThatCannotBeReadIsAnErrorNamingIt) {
        "Not a file: SCORES.DAT"},
       {"SCORES.DAT is a link",
        [](const TempFolder& t) {
-         t.write("elsewhere", zuvav::recordLine({"SECRET", "WARRIOR", 1, 0, 0, "2026-12-24", "KILLED"}));
+         t.write("elsewhere", zuvav::recordLine({"SECRET", "WARRIOR", 1, 0, 0, "2026-12-24", "KILLED", "NOVICE"}));
          std::filesystem::create_symlink(t.path() / "elsewhere", t.path() / "SCORES.DAT");
          return t.path();
        },
