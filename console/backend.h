@@ -30,8 +30,10 @@ class Backend {
   virtual void takeScreen() = 0;
   // Shows the model; a display sends only what changed since the last call.
   virtual void present(const Screen& screen) = 0;
-  // Waits for one key. Keys without a character (arrows, function keys and
-  // the like) give 0. Throws InputClosed when no key can come.
+  // Waits for one key. The keys that move through a page give their codes
+  // of console::move (vocabulary.h); other keys without a character (Left,
+  // Right, function keys and the like) give 0. Throws InputClosed when no
+  // key can come.
   virtual int readKey(const Screen& screen) = 0;
   // Seconds since midnight, with hundredths.
   virtual float secondsSinceMidnight() = 0;

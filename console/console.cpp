@@ -61,9 +61,14 @@ std::string_view Console::numberText(float x) {
 void Console::writeNumber(float x, bool lineEnd) { writeText(numberText(x), lineEnd); }
 
 char Console::readKey() {
+  const int key = readKeyOrMove();
+  return move::isMove(key) ? '\0' : static_cast<char>(key);
+}
+
+int Console::readKeyOrMove() {
   if (hold_ == Hold::Lent) takeScreen();
   if (hold_ == Hold::Taken) backend_.present(screen_);
-  return static_cast<char>(backend_.readKey(screen_));
+  return backend_.readKey(screen_);
 }
 
 void Console::seedRandomFromClock() { random_->reseed(backend_.secondsSinceMidnight()); }

@@ -35,6 +35,9 @@ class Console {
   // Shows the screen, then waits for one key, without echo. Enter is 13,
   // Esc 27, keys without a character 0. Throws InputClosed.
   char readKey();
+  // readKey, except that the keys that move through a page (Up, Down, Page
+  // Up, Page Down, Home, End) come as their codes of console::move.
+  int readKeyOrMove();
 
   void seedRandomFromClock();
   double randomUnit();

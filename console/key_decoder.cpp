@@ -2,6 +2,8 @@
 #include "key_decoder.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "vocabulary.h"
 
@@ -17,6 +19,51 @@ constexpr std::string_view kPasteStart = "200";
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr std::chrono::milliseconds kShortestPasteSilence{1000};
 constexpr int kPasteSilencePerEscDelay = 10;
+
+// The moves of a page as terminals send them: a final byte alone (ESC [ A,
+// or ESC O A in the keypad's application mode), or a number and a tilde
+// (ESC [ 5 ~). Home and End come either way, and as 1 ~ / 4 ~ (the VT220's
+// Find and Select) or 7 ~ / 8 ~ (rxvt). A move with a modifier (ESC [ 1 ; 5 A)
+// is none of them.
+struct FinalMove {
+  unsigned char final;
+  int key;
+};
+constexpr std::array<FinalMove, 4> kFinalMoves = {{
+    {'A', move::kUp},
+    {'B', move::kDown},
+    {'H', move::kHome},
+    {'F', move::kEnd},
+}};
+struct TildeMove {
+  std::string_view number;
+  int key;
+};
+constexpr std::array<TildeMove, 6> kTildeMoves = {{
+    {"5", move::kPageUp},
+    {"6", move::kPageDown},
+    {"1", move::kHome},
+    {"7", move::kHome},
+    {"4", move::kEnd},
+    {"8", move::kEnd},
+}};
+
+int finalMove(unsigned char final) {
+  for (const FinalMove& m : kFinalMoves) {
+    if (m.final == final) return m.key;
+  }
+  return kNoCharacter;
+}
+
+// The key of a CSI sequence that is no mouse report and no paste marker.
+int csiKey(std::string_view parameters, unsigned char final) {
+  if (parameters.empty()) return finalMove(final);
+  if (final != '~') return kNoCharacter;
+  for (const TildeMove& m : kTildeMoves) {
+    if (m.number == parameters) return m.key;
+  }
+  return kNoCharacter;
+}
 
 bool isContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
 bool isCsiParameter(unsigned char byte) { return byte >= 0x20 && byte <= 0x3F; }
@@ -88,9 +135,12 @@ void KeyDecoder::take(unsigned char byte) {
     case State::Csi: csi(byte); return;
     case State::Ss3:
       if (isFinal(byte)) {
-        emit(byte == 'M' ? kEnter : kNoCharacter);  // ESC O M: Enter on the keypad
+        // ESC O M: Enter on the keypad; a modifier makes a move no move.
+        emit(byte == 'M' ? kEnter : sequence_.empty() ? finalMove(byte) : kNoCharacter);
         emitNothingAndRestart();
-      } else if (!isCsiParameter(byte)) {
+      } else if (isCsiParameter(byte)) {
+        if (sequence_.size() < kMaxParameters) sequence_ += static_cast<char>(byte);
+      } else {
         emit(kNoCharacter);  // broken off by a byte of its own: keep that byte
         emitNothingAndRestart();
         ground(byte);
@@ -136,6 +186,7 @@ void KeyDecoder::escape(unsigned char byte) {
     sequence_.clear();
   } else if (byte == 'O') {
     state_ = State::Ss3;
+    sequence_.clear();
   } else if (byte == kEscByte) {
     emit(kEscByte);  // Esc pressed twice: the first stands alone, the second waits
   } else if (byte >= 0x80) {
@@ -170,7 +221,7 @@ void KeyDecoder::finishCsi(unsigned char final) {
     return;
   }
   const bool strayPasteEnd = final == '~' && sequence_ == "201";
-  if (!mouse && !strayPasteEnd) emit(kNoCharacter);
+  if (!mouse && !strayPasteEnd) emit(csiKey(sequence_, final));
   emitNothingAndRestart();
 }
 

@@ -3,9 +3,12 @@
 // in the order they were typed.
 //
 // The game's keys are single bytes below 128: letters, digits, Enter (13),
-// Esc (27). Everything else a terminal can send becomes one key 0 ("a key
-// without a character") or nothing at all:
-//   arrows and function keys  ESC [ ... final, ESC O final      -> 0
+// Esc (27), and the keys that move through a page (Up, Down, Page Up, Page
+// Down, Home, End), which have codes of their own above 255 (console::move).
+// Everything else a terminal can send becomes one key 0 ("a key without a
+// character") or nothing at all:
+//   other arrows and function keys, and keys with a modifier
+//                             ESC [ ... final, ESC O final      -> 0
 //   Alt combinations          ESC followed at once by a key     -> 0
 //   mouse reports             ESC [ M b x y, ESC [ < ... M/m    -> 0
 //   bracketed paste           ESC [ 200 ~ ... ESC [ 201 ~       -> nothing

@@ -50,6 +50,20 @@ inline constexpr unsigned char kCross = 206;       // ╬
 inline constexpr char kEnter = 13;
 inline constexpr char kEsc = 27;
 
+// The keys that move through a page, which have no character: readKey gives
+// 0 for them, as for every such key, and only readKeyOrMove tells them apart.
+// Their codes lie above every character, so no comparison with a character
+// can take one for a letter.
+namespace move {
+inline constexpr int kUp = 0x100;
+inline constexpr int kDown = 0x101;
+inline constexpr int kPageUp = 0x102;
+inline constexpr int kPageDown = 0x103;
+inline constexpr int kHome = 0x104;
+inline constexpr int kEnd = 0x105;
+inline constexpr bool isMove(int key) { return key >= kUp && key <= kEnd; }
+}  // namespace move
+
 // Each program of the game runs only when the launcher starts it with its
 // token as the whole command line.
 namespace launch {

@@ -3,11 +3,12 @@
 // silence of n x 16 ms (up to about 4 s, past the longest paste silence),
 // 0xFF 0xFF is the byte 0xFF itself, and every other byte is a byte from
 // the terminal. Whatever comes, the decoder invents no key:
-//   - every key is one of the game's (0 to 127);
+//   - every key is one of the game's (0 to 127, or a move of a page);
 //   - the keys, in order, are accounted for by the bytes, in order, each byte
 //     for one key at most: a key 1..127 by that very byte (Enter also by the
-//     M of the keypad's ESC O M), a key 0 by a byte that can begin something
-//     without a character (NUL, ESC, or a byte of 128 or more);
+//     M of the keypad's ESC O M), a move by the ESC that began it, a key 0 by
+//     a byte that can begin something without a character (NUL, ESC, or a
+//     byte of 128 or more);
 //   - typing without escapes comes out as itself: plain bytes fed while
 //     nothing is pending are exactly the keys they give;
 //   - a silence shorter than the patience changes nothing, one as long
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "console/key_decoder.h"
+#include "console/vocabulary.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ class Accounting {
   void saw(std::string_view bytes) { bytes_.append(bytes); }
 
   void gave(int key) {
-    check(key >= 0 && key <= 127);
+    check((key >= 0 && key <= 127) || console::move::isMove(key));
     while (next_ < bytes_.size() && !accountsFor(static_cast<unsigned char>(bytes_[next_]), key)) ++next_;
     check(next_ < bytes_.size());  // no byte left that could have given it: invented
     ++next_;
@@ -56,6 +58,7 @@ class Accounting {
   // any assignment in order exists, this one does.
   static bool accountsFor(unsigned char byte, int key) {
     if (key == 0) return byte == 0 || byte == kEscByte || byte >= 0x80;
+    if (console::move::isMove(key)) return byte == kEscByte;
     return byte == key || (key == 13 && byte == 'M');
   }
 

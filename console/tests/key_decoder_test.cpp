@@ -1,6 +1,7 @@
-// The decoding of terminal bytes into the game's keys: every key that is not
-// the game's gives one 0 or nothing, never an Esc that quits or a letter the
-// game acts on; keys typed ahead come out in order.
+// The decoding of terminal bytes into the game's keys: the moves of a page
+// give their own codes, every other key that is not the game's gives one 0
+// or nothing, never an Esc that quits or a letter the game acts on; keys
+// typed ahead come out in order.
 #include "console/key_decoder.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,14 @@
 #include <variant>
 #include <vector>
 
+#include "console/vocabulary.h"
 #include "tests/support/case_name.h"
 
 namespace console {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace console::move;
 
 constexpr std::chrono::milliseconds kEscDelay = 100ms;
 // Among the arrivals: nothing more came for this long.
@@ -70,11 +73,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Alt and a digit, then a letter", {"\x1b" "1f"}, {0, 'f'}},
         Case{"Alt and Enter", {"\x1b\r"}, {0}},
         Case{"Alt and a non-ASCII character", {"\x1b\xc3\xa9"}, {0}},
-        Case{"arrow keys, normal and application mode", {"\x1b[A\x1bOB"}, {0, 0}},
+        Case{"Up and Down, normal and application mode", {"\x1b[A\x1bOB\x1bOA\x1b[B"}, {kUp, kDown, kUp, kDown}},
+        Case{"Left and Right have no character", {"\x1b[D\x1bOC"}, {0, 0}},
+        Case{"Page Up and Page Down", {"\x1b[5~\x1b[6~"}, {kPageUp, kPageDown}},
+        Case{"Home and End by their final bytes", {"\x1b[H\x1b[F\x1bOH\x1bOF"}, {kHome, kEnd, kHome, kEnd}},
+        Case{"Home and End as VT220 and rxvt send them", {"\x1b[1~\x1b[4~\x1b[7~\x1b[8~"}, {kHome, kEnd, kHome, kEnd}},
+        Case{"a move with a modifier is no move", {"\x1b[1;5A\x1b[5;2~\x1b[2A\x1bO5B"}, {0, 0, 0, 0}},
+        Case{"a move arriving in pieces in time", {"\x1b", "[", "6~"}, {kPageDown}},
         Case{"keypad Enter in application mode", {"\x1bOM"}, {13}},
         Case{"function keys F1 and F5", {"\x1bOP\x1b[15~"}, {0, 0}},
         Case{"a modified arrow (Ctrl-Right)", {"\x1b[1;5C"}, {0}},
-        Case{"Insert, Delete, Page Up", {"\x1b[2~\x1b[3~\x1b[5~"}, {0, 0, 0}},
+        Case{"Insert and Delete", {"\x1b[2~\x1b[3~"}, {0, 0}},
         Case{"an SGR mouse press and release give nothing", {"\x1b[<0;12;5M\x1b[<0;12;5mF"}, {'F'}},
         Case{"an X10 mouse report gives nothing, whatever its bytes", {"\x1b[M q\xff" "f"}, {'f'}},
         Case{"a bracketed paste gives nothing of what it holds", {"\x1b[200~qQ\x1b\r123\x1b[201~f"}, {'f'}},
@@ -85,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a paste whose end never comes ends at its silence", {"\x1b[200~qq", 1000ms, "f"}, {'f'}},
         Case{"its end coming after the silence gives nothing", {"\x1b[200~q", 1s, "f\x1b[201~q"}, {'f', 'q'}},
         Case{"a lone Esc waits the Esc delay, not a paste's silence", {"\x1b", kQuiet, "f"}, {27, 'f'}},
-        Case{"a silence short of the Esc delay is no Esc", {"\x1b", 99ms, "[A"}, {0}},
+        Case{"a silence short of the Esc delay is no Esc", {"\x1b", 99ms, "[A"}, {kUp}},
         Case{"a stray paste end gives nothing", {"\x1b[201~q"}, {'q'}},
         Case{"two- to four-byte UTF-8 characters", {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"}, {0, 0, 0}},
         Case{"a UTF-8 character broken off by a letter keeps the letter", {"\xe2\x82q"}, {0, 'q'}},
@@ -94,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a sequence cut off by the delay", {"\x1b[1;", kQuiet, "f"}, {0, 'f'}},
         Case{"Alt-[ and Alt-O alone", {"\x1b[", kQuiet, "\x1bO"}, {0, 0}},
         Case{"a sequence broken off by Enter keeps the Enter", {"\x1b[12\r"}, {0, 13}},
-        Case{"a sequence broken off by a new Esc keeps the new key", {"\x1b[1\x1b[B"}, {0, 0}},
+        Case{"a sequence broken off by a new Esc keeps the new key", {"\x1b[1\x1b[B"}, {0, kDown}},
         Case{"control bytes other than Esc pass as they are", {std::string("\x01\x7f\x00", 3)}, {1, 127, 0}}),
     testing_support::ByWhat());
 
@@ -105,8 +114,8 @@ TEST(KeyDecoder, KeepsManyKeysTypedAheadInOrder) {
     const char key = "fFcCvV0123456789\r"[i % 17];
     burst += key;
     expected.push_back(key);
-    if (i % 97 == 0) burst += "\x1b[A";  // arrows among them: a 0 each
-    if (i % 97 == 0) expected.push_back(0);
+    if (i % 97 == 0) burst += "\x1b[A\x1b[D";  // Up and Left among them
+    if (i % 97 == 0) expected.insert(expected.end(), {kUp, 0});
   }
   // Arriving in pieces of any size, cut anywhere, changes nothing.
   KeyDecoder decoder(kEscDelay);

@@ -152,6 +152,24 @@ TEST(Console, KeysInOrderThenInputClosed) {
   EXPECT_THROW(out.readKey(), console::InputClosed);
 }
 
+// Combat and the title read with readKey and see a move as any other key
+// without a character; only the pages that ask for moves get them.
+TEST(Console, MovesOfAPageComeOnlyToThoseThatAskForThem) {
+  using namespace console::move;
+  const int moves[] = {kUp, kDown, kPageUp, kPageDown, kHome, kEnd};
+  console::Headless backend;
+  console::Console out(backend);
+  for (const int move : moves) {
+    backend.pushKey(move);
+    EXPECT_EQ(out.readKey(), '\0') << move;
+    backend.pushKey(move);
+    EXPECT_EQ(out.readKeyOrMove(), move);
+  }
+  backend.pushKeys("q\x1b");
+  EXPECT_EQ(out.readKeyOrMove(), 'q');
+  EXPECT_EQ(out.readKeyOrMove(), console::kEsc);
+}
+
 TEST(Console, WriteNumberUsesTheScreenForm) {
   console::Headless backend;
   console::Console out(backend);

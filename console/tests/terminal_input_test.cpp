@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/signals.h"
+#include "console/vocabulary.h"
 
 namespace console {
 namespace {
@@ -78,8 +79,10 @@ TEST_F(TerminalInputTest, KeysTypedAheadComeInOrderAndTheEndOfInputClosesIt) {
     burst += "fcvrtsq\r"[i % 8];
     expected.push_back("fcvrtsq\r"[i % 8]);
   }
-  burst += "\x1b[A\xc3\xa9\x1bq";  // an arrow, an accented letter, Alt-q: a 0 each
+  burst += "\x1b[D\xc3\xa9\x1bq";  // Left, an accented letter, Alt-q: a 0 each
   expected.insert(expected.end(), {0, 0, 0});
+  burst += "\x1b[6~";  // Page Down, a move of its own
+  expected.push_back(console::move::kPageDown);
   burst += "\x1b";  // a lone Esc at the very end still arrives
   expected.push_back(27);
   TerminalInput input(readEnd());
