@@ -1,6 +1,9 @@
 // Character creation: a new character of a class, and the two screens.
 #include "character_creation.h"
 
+#include <string>
+#include <vector>
+
 #include "console/number_text.h"
 #include "console/vocabulary.h"
 #include "game/classes.h"
@@ -45,20 +48,45 @@ namespace {
 
 constexpr int kNameRow = 8;
 constexpr int kNameColumn = 12;
+constexpr int kRuleRow = 10;
 constexpr int kProblemRow = 14;
 
 bool isEnter(char key) { return key == console::kEnter || key == '\n'; }
 bool isBackspace(char key) { return key == 8 || key == 127; }
+bool isLetterOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// The name rule's screen lines. The signs come from the rule itself, so the
+// screen lists exactly what can be typed, and what cannot.
+std::vector<std::string> ruleLines() {
+  std::string signs;
+  std::string refused;
+  for (char c = '!'; c <= '~'; ++c) {
+    if (isLetterOrDigit(c)) continue;
+    if (game::isNameCharacter(c)) {
+      signs += std::string(signs.empty() ? "" : " ") + c;
+    } else {
+      refused += std::string(refused.empty() ? "" : " OR ") + c;
+    }
+  }
+  return {"UP TO " + std::to_string(game::kMaxNameLength) + " CHARACTERS: LETTERS A-Z AND a-z, DIGITS 0-9, BLANKS AND",
+          "SIGNS: " + signs,
+          "NOT " + refused + " (? OPENS HOW TO PLAY). BLANKS AT ITS ENDS ARE DROPPED.",
+          "ENTER ACCEPTS, BACKSPACE DELETES, ESC GOES BACK, ? HOW TO PLAY."};
+}
 
 void drawNamePage(console::Console& console) {
   screens::drawPage(console, "NEW CHARACTER");
   screens::writeAt(console, 6, screens::kTextColumn, console::color::kLightCyan, "WHAT IS YOUR CHARACTER'S NAME?");
   screens::writeAt(console, kNameRow, screens::kTextColumn, console::color::kLightRed, "NAME:");
-  screens::writeAt(console, 11, screens::kTextColumn, console::color::kLightGrey,
-                   "UP TO 20 CHARACTERS: LETTERS, DIGITS, BLANKS AND SIGNS.");
-  screens::writeAt(console, 12, screens::kTextColumn, console::color::kLightGrey,
-                   "ENTER ACCEPTS, BACKSPACE DELETES, ESC GOES BACK, ? HOW TO PLAY.");
+  int row = kRuleRow;
+  for (const std::string& line : ruleLines()) {
+    screens::writeAt(console, row++, screens::kTextColumn, console::color::kLightGrey, line);
+  }
 }
+
+// A printable key the name cannot hold is answered, so that it does not
+// look lost.
+bool isRefusedSign(char key) { return key > ' ' && key < 0x7F && !game::isNameCharacter(key); }
 
 void showName(console::Console& console, const std::string& name) {
   std::string field = name + "_";
@@ -92,6 +120,9 @@ std::optional<std::string> enterName(console::Console& console) {
       if (!name.empty()) name.pop_back();
     } else if (fits(name, key)) {
       name += key;
+    } else if (isRefusedSign(key)) {
+      screens::writeAt(console, kProblemRow, screens::kTextColumn, console::color::kLightRed,
+                       std::string("A NAME CANNOT HOLD ") + key + ".");
     }
   }
 }

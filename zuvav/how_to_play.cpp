@@ -1,6 +1,8 @@
 // The help's text, built from the game's tables, and its screens.
 #include "how_to_play.h"
 
+#include <optional>
+
 #include "console/number_text.h"
 #include "console/vocabulary.h"
 #include "game/classes.h"
@@ -37,8 +39,13 @@ void fightKeys(Lines& lines) {
       "  S       SAVE THE GAME TO VORNAL1.SAV; THE FIGHT GOES ON.",
       "  Q, ESC  QUIT AT ONCE, EVEN IN THE MIDDLE OF A FIGHT; THE CHARACTER",
       "          WAITS FOR THE NEXT START AS IT IS.",
-      "  ENTER   AFTER \"NO BATTLE\", ONLY ENTER GOES ON TO THE NEXT ONE.",
-      "  AFTER \"PRESS ANY KEY\" ANY KEY GOES ON.",
+      "  ENTER   AFTER \"NO BATTLE\": THE NEXT ENCOUNTER.",
+      "  HOW A FIGHT TAKES THESE KEYS, AND WHEN IT DOES NOT: \"IN A FIGHT\".",
+  });
+}
+
+void runningAway(Lines& lines) {
+  add(lines, {
       "RUNNING AWAY",
       "  R ESCAPES ONE TIME IN 3 WHILE BOTH LEVELS ARE 20 OR BELOW, ONE IN 8",
       "  FROM AN ENEMY ABOVE 20, ONE IN 2 OR 5 WHEN YOU ARE ABOVE 20; A",
@@ -141,16 +148,51 @@ void deathAndSave(Lines& lines) {
   });
 }
 
+void theHelp(Lines& lines) {
+  add(lines, {
+      "THIS HELP",
+      "  DOWN, PGDN, SPACE OR ANY OTHER KEY TURNS TO THE NEXT PAGE, UP OR",
+      "  PGUP BACK; HOME AND END GO TO THE FIRST AND THE LAST PAGE. ESC OR Q",
+      "  LEAVES AT ONCE, AND ON THE LAST PAGE SO DOES EVERY KEY THAT WOULD",
+      "  TURN IT.",
+  });
+}
+
 }  // namespace
+
+const std::vector<std::string>& fightRuleLines() {
+  static const Lines lines = {
+      std::string(kFightRulesHeading),
+      "  A FIGHT TAKES ONE KEY AT A TIME, AND WHAT A KEY DOES DEPENDS ON",
+      "  WHERE THE FIGHT WAITS:",
+      "  \"PRESS ANY KEY\" THE NEXT KEY ONLY GOES ON, WHATEVER IT IS: A Q OR",
+      "                  AN S PRESSED THEN NEITHER QUITS NOR SAVES.",
+      "  \"NO BATTLE\"     AFTER ITS KEY, ENTER BRINGS THE NEXT ENCOUNTER,",
+      "                  AND T THE TOWN.",
+      "  AN ENEMY        THE TOWN IS ENTERED ONLY BETWEEN ENCOUNTERS: HERE T",
+      "                  ANSWERS \"NOT IN COMBAT\" AND THE FIGHT GOES ON.",
+      "                  R MAY FAIL: THE ENEMY THEN STRIKES.",
+      "  ESC, Q          LEAVE THE GAME AT ONCE, ALSO IN THE MIDDLE OF A",
+      "                  FIGHT, WITHOUT A QUESTION. THE CHARACTER IS KEPT",
+      "                  FOR THE NEXT START, WHICH BRINGS A NEW ENCOUNTER.",
+      "                  ESC ALSO CLOSES THE SPELLS AND THE STATS, SO ONE",
+      "                  ESC TOO MANY LEAVES THE GAME.",
+      "  \"(Y/N)\"         A WEAPON THE ENEMY LEFT WAITS FOR Y OR N.",
+  };
+  return lines;
+}
 
 std::vector<std::string> howToPlayLines() {
   Lines lines;
   fightKeys(lines);
+  lines.insert(lines.end(), fightRuleLines().begin(), fightRuleLines().end());
+  runningAway(lines);
   classes(lines);
   spells(lines);
   town(lines);
   shop(lines);
   deathAndSave(lines);
+  theHelp(lines);
   return lines;
 }
 
@@ -161,42 +203,78 @@ std::vector<std::vector<std::string>> howToPlayPages(std::size_t rows) {
     if (sections.empty() || line.front() != ' ') sections.emplace_back();
     sections.back().push_back(line);
   }
+  // The rules of a fight stand on a page of their own, as on the screen
+  // before a new character's first fight.
+  const auto ownPage = [](const Lines& section) { return section.front() == kFightRulesHeading; };
   std::vector<Lines> pages(1);
+  bool lastOwnPage = false;
   for (const Lines& section : sections) {
-    if (!pages.back().empty() && pages.back().size() + section.size() > rows) pages.emplace_back();
+    const bool full = pages.back().size() + section.size() > rows;
+    if (!pages.back().empty() && (full || ownPage(section) || lastOwnPage)) pages.emplace_back();
     for (const std::string& line : section) {
       if (pages.back().size() == rows) pages.emplace_back();
       pages.back().push_back(line);
     }
+    lastOwnPage = ownPage(section);
   }
   return pages;
+}
+
+std::optional<std::size_t> pageAfter(int key, std::size_t page, std::size_t count) {
+  using namespace console::move;
+  const std::size_t last = count - 1;
+  switch (key) {
+    case kUp:
+    case kPageUp: return page == 0 ? 0 : page - 1;
+    case kHome: return 0;
+    case kEnd: return last;
+    case console::kEsc:
+    case 'q':
+    case 'Q': return std::nullopt;
+    default: break;  // Down, Page Down, Space and every other key turn the page
+  }
+  if (page == last) return std::nullopt;
+  return page + 1;
 }
 
 namespace {
 
 constexpr int kFirstRow = 4;
+constexpr int kFooterRow = 22;
 constexpr std::size_t kRowsPerPage = 17;
 
-void drawHelpPage(console::Console& console, const Lines& page, std::size_t number, std::size_t count) {
-  screens::drawPage(console, "HOW TO PLAY");
-  int row = kFirstRow;
-  for (const std::string& line : page) {
+void drawLines(console::Console& console, int row, const Lines& lines) {
+  for (const std::string& line : lines) {
     const bool heading = line.front() != ' ';
     screens::writeAt(console, row++, screens::kTextColumn,
                      heading ? console::color::kYellow : console::color::kBrightWhite, line);
   }
-  const std::string turn = number + 1 < count ? "ANY KEY: THE NEXT PAGE.  ESC: BACK." : "ANY KEY: BACK.";
-  screens::writeAt(console, 22, screens::kTextColumn, console::color::kLightGrey,
-                   "PAGE " + std::to_string(number + 1) + " OF " + std::to_string(count) + ".  " + turn);
+}
+
+// What the keys do from this page: only what they can do here is told.
+std::string footer(std::size_t page, std::size_t count) {
+  std::string text = "PAGE " + std::to_string(page + 1) + " OF " + std::to_string(count) + ".";
+  const bool last = page + 1 == count;
+  if (!last) text += "  SPACE OR DOWN: ON.";
+  if (page > 0) text += "  UP: BACK.";
+  text += last ? "  SPACE, ESC OR Q: LEAVE." : "  ESC OR Q: LEAVE.";
+  return text;
+}
+
+void drawHelpPage(console::Console& console, const Lines& page, std::size_t number, std::size_t count) {
+  screens::drawPage(console, "HOW TO PLAY");
+  drawLines(console, kFirstRow, page);
+  screens::writeAt(console, kFooterRow, screens::kTextColumn, console::color::kLightGrey, footer(number, count));
 }
 
 }  // namespace
 
 void showHowToPlay(console::Console& console) {
   const std::vector<Lines> pages = howToPlayPages(kRowsPerPage);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    drawHelpPage(console, pages[i], i, pages.size());
-    if (console.readKey() == console::kEsc) return;
+  std::optional<std::size_t> page = 0;
+  while (page) {
+    drawHelpPage(console, pages[*page], *page, pages.size());
+    page = pageAfter(console.readKeyOrMove(), *page, pages.size());
   }
 }
 
@@ -204,6 +282,14 @@ bool showsHelpOn(console::Console& console, char key) {
   if (key != kHelpKey) return false;
   showHowToPlay(console);
   return true;
+}
+
+void showFightRules(console::Console& console) {
+  screens::drawPage(console, "BEFORE YOUR FIRST FIGHT");
+  drawLines(console, kFirstRow, fightRuleLines());
+  screens::writeAt(console, kFooterRow - 1, screens::kTextColumn, console::color::kLightGrey,
+                   "HOW TO PLAY TELLS IT AGAIN: ? IN THE START MENU, H IN THE TOWN.");
+  screens::pressAnyKey(console, kFooterRow);
 }
 
 }  // namespace zuvav

@@ -174,11 +174,16 @@ Stage run(Launcher& launcher, stages::Menu menu) {
 }
 
 // A living character the new one replaces retires once the new one is made.
+// The rules of a fight come between the making and the first fight: that is
+// once in a character's life, and nothing is written before them, so a
+// character that exists has seen them and a continuing one never sees them
+// again.
 Stage run(Launcher& launcher, stages::NewCharacter creation) {
   for (;;) {
     const std::optional<std::string> name = enterName(launcher.console);
     if (!name) return std::move(creation.from);
     if (const game::CharacterClass* chosen = chooseClass(launcher.console, *name)) {
+      showFightRules(launcher.console);
       if (creation.from.living()) retire(launcher, creation.from.player.character);
       return firstFight(std::move(creation.from), {newCharacter(*name, *chosen), freshHandOff()});
     }

@@ -57,6 +57,8 @@ class LoadPlayer {
     this.press(`${name}\r`);  // taken in order; the field is painted a key at a time
     await this.waitFor("CHOOSE A CLASS");
     this.press("1");
+    await this.waitFor("BEFORE YOUR FIRST FIGHT");  // the rules of a fight, once
+    this.press(" ");
     await this.waitFor("PRESS ANY KEY");
     const cleared = this.next();
     this.press(" ");

@@ -86,7 +86,8 @@ class Game:
 # From the title to the fights, each step for every game before the next.
 INTO_FIGHTS = [("Press any key to continue", " "), ("(N) NEW CHARACTER", "n"),
                ("WHAT IS YOUR CHARACTER'S NAME?", "Local\r"),  # taken in order
-               ("CHOOSE A CLASS", "1"), ("PRESS ANY KEY", " ")]
+               ("CHOOSE A CLASS", "1"), ("BEFORE YOUR FIRST FIGHT", " "),  # the rules of a fight, once
+               ("PRESS ANY KEY", " ")]
 
 
 def into_fights(games):

@@ -28,6 +28,8 @@ export async function newCharacter(screen, name) {
   await screen.press("\r");
   await screen.waitFor("CHOOSE A CLASS");
   await screen.press("1");
+  await screen.waitFor("BEFORE YOUR FIRST FIGHT");  // the rules of a fight, once
+  await screen.press(" ");
   await screen.waitFor(kCombat);
   await intoCommandLoop(screen);
 }

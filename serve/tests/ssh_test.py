@@ -195,7 +195,10 @@ class SshTest(unittest.TestCase):
         session.press("Enter")
         session.wait_for("CHOOSE A CLASS", timeout=WAIT)
         session.type("1")
-        session.wait_for("PRESS ANY KEY", timeout=WAIT)
+        session.wait_for("BEFORE YOUR FIRST FIGHT", timeout=WAIT)  # the rules of a fight, once
+        session.type(" ")
+        session.wait_for(lambda s: "MESSAGE BOX" in s.text() and "PRESS ANY KEY" in s.text(), timeout=WAIT,
+                         what="the first fight")
         session.type(" ")
         session.wait_for(lambda s: "PRESS ANY KEY" not in s.text(), timeout=WAIT, what="the command loop")
 

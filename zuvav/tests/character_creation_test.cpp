@@ -2,6 +2,8 @@
 // values of the classes against the game's rules.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "console/console.h"
 #include "console/headless.h"
 #include "framed_row.h"
@@ -94,6 +96,42 @@ TEST(NameScreen, ShowsTheNameAsTypedAndSaysWhenItIsEmpty) {
   EXPECT_EQ(trimmedRow(s.console.screen(), 6), framed("  WHAT IS YOUR CHARACTER'S NAME?"));
   EXPECT_EQ(trimmedRow(s.console.screen(), 14), framed("  "))
       << "the notice goes with the next key";
+}
+
+// The screen says what the rule is: every sign it lists can be typed into a
+// name, and every other printable character but letters, digits and the
+// blank is named as refused.
+TEST(NameScreen, ListsExactlyTheCharactersANameMayHold) {
+  Screen s;
+  s.enter("\x1b");
+  const console::Screen& screen = s.console.screen();
+  EXPECT_EQ(trimmedRow(screen, 10), framed("  UP TO 20 CHARACTERS: LETTERS A-Z AND a-z, DIGITS 0-9, BLANKS AND"));
+  EXPECT_EQ(trimmedRow(screen, 11),
+            framed("  SIGNS: ! # $ % & ' ( ) * + , - . / : ; < = > @ [ \\ ] ^ _ ` { | } ~"));
+  EXPECT_EQ(trimmedRow(screen, 12), framed("  NOT \" OR ? (? OPENS HOW TO PLAY). BLANKS AT ITS ENDS ARE DROPPED."));
+  EXPECT_EQ(trimmedRow(screen, 13), framed("  ENTER ACCEPTS, BACKSPACE DELETES, ESC GOES BACK, ? HOW TO PLAY."));
+
+  const std::string listed = screen.text(11, 12, 74);  // from the blank after "SIGNS:"
+  for (char c = '!'; c <= '~'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(c))) continue;
+    const bool inList = listed.find(std::string(" ") + c) != std::string::npos;
+    EXPECT_EQ(inList, game::isNameCharacter(c)) << c;
+    if (!inList) continue;
+    Screen typed;
+    const std::string name = std::string("A") + c + "B";
+    EXPECT_EQ(typed.enter(name + "\r"), name) << "a sign the screen lists can be typed";
+  }
+}
+
+TEST(NameScreen, SaysWhenASignCannotBeInAName) {
+  Screen s;
+  std::string problem;
+  s.keys.onKeyWait([&](const console::Screen& screen) {
+    if (s.keys.keysRead() == 2) problem = trimmedRow(screen, 14);
+  });
+  EXPECT_EQ(s.enter("A\"B\r"), "AB");
+  EXPECT_EQ(problem, framed("  A NAME CANNOT HOLD \"."));
+  EXPECT_EQ(trimmedRow(s.console.screen(), 14), framed("  ")) << "the notice goes with the next key";
 }
 
 TEST(ClassScreen, ListsTheFourClassesAndTakesADigit) {

@@ -6,6 +6,7 @@ a fight, the town, the shop, a quit, the next start in the town, and the
 hall of fame after a death. After each run the terminal settings are what they were before."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -100,6 +101,10 @@ class LauncherInTerminal(unittest.TestCase):
             term.press("Enter")
             term.wait_for("CHOOSE A CLASS FOR Tess:")
             term.type("1")
+            # Once, before the first fight: the rules of a fight; a q there only goes on.
+            screen = term.wait_for("BEFORE YOUR FIRST FIGHT")
+            self.assertIn('ANSWERS "NOT IN COMBAT"', screen.text())
+            term.type("q")
             screen = term.wait_for(lambda s: in_combat(s) and "PRESS ANY KEY" in message_box(s),
                                    what="the combat screen")
             # The frame with its cut corners, and the new character's panel.
@@ -219,13 +224,23 @@ class LauncherInTerminal(unittest.TestCase):
             term.wait_for("(N) NEW CHARACTER")
             term.press_and_wait("h", lambda s: "HOW TO PLAY" in s.row(2) and "PAGE 1 OF" in s.text(),
                                 what="the help's first page")
-            screen = term.press_and_wait("Escape", lambda s: "VORNAL KEEPER" in s.row(2), what="the menu again")
+            # The help both ways, with the terminal's own keys.
+            term.press_and_wait("PageDown", lambda s: "PAGE 2 OF" in s.text() and "IN A FIGHT" in s.text(),
+                                what="the rules of a fight on page 2")
+            screen = term.press_and_wait("End", lambda s: "UP: BACK.  SPACE, ESC OR Q: LEAVE." in s.text(),
+                                         what="the last page")
+            pages = int(re.search(r"PAGE (\d+) OF \1\.", screen.row(22)).group(1))
+            term.press_and_wait("Up", f"PAGE {pages - 1} OF {pages}.")
+            term.press_and_wait("Home", "PAGE 1 OF")
+            term.press_and_wait("Down", "PAGE 2 OF")
+            screen = term.press_and_wait("q", lambda s: "VORNAL KEEPER" in s.row(2), what="the menu again")
             self.assertIn("THERE IS NO CHARACTER IN THIS GAME YET.", screen.text())
             term.press_and_wait("n", "WHAT IS YOUR CHARACTER'S NAME?")
             term.type("Wren")
             term.wait_for("NAME: Wren_")
             term.press_and_wait("Enter", "CHOOSE A CLASS FOR Wren:")
-            term.press_and_wait("2", lambda s: in_combat(s), what="the first fight")
+            term.press_and_wait("2", "BEFORE YOUR FIRST FIGHT")
+            term.press_and_wait("Enter", lambda s: in_combat(s), what="the first fight")
             to_command_loop(term)
             term.type("q")
             self.assert_ended_cleanly(term, token)

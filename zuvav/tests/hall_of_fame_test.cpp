@@ -267,8 +267,9 @@ TEST(HallOfFame, AFailedWriteIsShownAndTheGameGoesOn) {
   f.screen.onKeyWait([&](const console::Screen&) {
     if (failure.empty() && f.shows("A FILE COULD NOT BE WRITTEN")) failure = f.dump();
   });
-  // Continue, die, the failure and a key, then a new character from the menu.
-  EXPECT_EQ(f.run("\r NBOB\r4", zuvav::stages::Start{}), 0);
+  // Continue, die, the failure and a key, then a new character from the
+  // menu, past the rules of a fight.
+  EXPECT_EQ(f.run("\r NBOB\r4" + std::string(zuvav_testing::kPastTheFightRules), zuvav::stages::Start{}), 0);
   EXPECT_NE(failure.find("THE HALL OF FAME COULD NOT BE WRITTEN."), std::string::npos) << failure;
   EXPECT_NE(failure.find("Disk full: SCORES.DAT"), std::string::npos) << failure;
   EXPECT_EQ(f.folder.read(zuvav::kScoresFile), zuvav::recordLine(kBob)) << "the old file stays whole";

@@ -106,6 +106,10 @@ inline CombatPart combatEnding(std::string step, std::function<void(game::Charac
   };
 }
 
+// A new character sees the rules of a fight once, before its first fight;
+// this key goes on from them.
+inline constexpr std::string_view kPastTheFightRules = " ";
+
 // A fixed day for the hall of fame: 2026-12-24 10:30 UTC, read in UTC.
 inline constexpr std::time_t kTestDay = 1798108200;
 

@@ -23,7 +23,8 @@ using zuvav_testing::FakeRunner;
 using zuvav_testing::folderContents;
 using zuvav_testing::LauncherFixture;
 
-const std::string kCreateWarrior = "NARWEN\r1";
+const std::string kPast(zuvav_testing::kPastTheFightRules);  // past the rules of a fight
+const std::string kCreateWarrior = "NARWEN\r1" + kPast;
 
 game::Character warrior(std::string name = "ARWEN") {
   return zuvav::newCharacter(name, *game::findClass("1"));
@@ -315,7 +316,7 @@ TEST(Launcher, EscGoesBackFromEachCreationScreen) {
   LauncherFixture f;
   // Back from the name to the menu; back from the class to the name.
   f.runner.combatRuns = {combatEnding("QUIT")};
-  EXPECT_EQ(f.run("N\x1bNFIRST\r\x1b" "SECOND\r4", Start{}), 0);
+  EXPECT_EQ(f.run("N\x1bNFIRST\r\x1b" "SECOND\r4" + kPast, Start{}), 0);
   EXPECT_EQ(f.characterIn(), zuvav::newCharacter("SECOND", *game::findClass("4")));
 }
 
@@ -418,9 +419,86 @@ TEST(Launcher, AfterDeathANewCharacterGoesStraightIntoCombat) {
   LauncherFixture f;
   f.placeCharacter(warrior("FIRST"));
   f.runner.combatRuns = {combatEnding("DEAD", [](game::Character& c) { c.hp = 0; }), combatEnding("QUIT")};
-  EXPECT_EQ(f.run("\rNSECOND\r2"), 0);
+  EXPECT_EQ(f.run("\rNSECOND\r2" + kPast), 0);
   ASSERT_EQ(f.runner.combatCalls(), 2u);
   EXPECT_EQ(f.characterIn(), zuvav::newCharacter("SECOND", *game::findClass("2")));
+}
+
+// --- The rules of a fight, once in a character's life ---
+
+constexpr std::string_view kRulesHeading = "BEFORE YOUR FIRST FIGHT";
+
+// How many key waits the rules of a fight took, and whether any came after
+// combat had run or with the character written.
+struct RulesSeen {
+  int waits = 0;
+  bool afterAFight = false;
+  bool characterWritten = false;
+};
+
+TEST(FightRules, ANewCharacterSeesThemOnceBetweenItsMakingAndItsFirstFight) {
+  LauncherFixture f;
+  f.placeCharacter(dead(warrior("OLD ONE")));
+  f.runner.combatRuns = {combatEnding("TOWN"), combatEnding("QUIT")};
+  RulesSeen seen;
+  f.screen.onKeyWait([&](const console::Screen&) {
+    if (f.row(2).find(kRulesHeading) == std::string::npos) return;
+    ++seen.waits;
+    seen.afterAFight = seen.afterAFight || f.runner.combatCalls() > 0;
+    seen.characterWritten = seen.characterWritten || f.characterIn().name == "ARWEN";
+  });
+  // A new character, its first fight, the town, a second fight.
+  EXPECT_EQ(f.run(kCreateWarrior + "L"), 0);
+  EXPECT_EQ(f.runner.combatCalls(), 2u);
+  EXPECT_EQ(seen.waits, 1) << "one screen, one key";
+  EXPECT_FALSE(seen.afterAFight);
+  EXPECT_FALSE(seen.characterWritten) << "nothing of the new character is written before the rules";
+
+  // The next start goes on with it: no rules again.
+  seen = {};
+  f.runner.combatRuns.push_back(combatEnding("QUIT"));
+  EXPECT_EQ(f.run("\r", Start{}), 0);
+  EXPECT_EQ(f.runner.combatCalls(), 3u);
+  EXPECT_EQ(seen.waits, 0);
+}
+
+TEST(FightRules, AreNotShownToACharacterThatGoesOnOrIsLoaded) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    bool save;
+  };
+  const Case cases[] = {
+      {"continued from the start menu", "\r", false},
+      {"loaded from the saved game", "L", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LauncherFixture f;
+    if (c.save) {
+      f.folder.write(game::kSaveFile, game::saveFileContent(warrior("SAVED")));
+    } else {
+      f.placeCharacter(warrior());
+    }
+    f.runner.combatRuns = {combatEnding("QUIT")};
+    bool shown = false;
+    f.screen.onKeyWait([&](const console::Screen&) { shown = shown || f.shows(kRulesHeading); });
+    EXPECT_EQ(f.run(c.keys, Start{}), 0);
+    EXPECT_EQ(f.runner.combatCalls(), 1u);
+    EXPECT_FALSE(shown);
+  }
+}
+
+// The terminal closed on the rules: the new character was never made, and
+// the living one it was to replace is still there and has not retired.
+TEST(FightRules, NoKeyOnThemLeavesTheFolderAsItWas) {
+  LauncherFixture f;
+  f.placeCharacter(warrior("OLD ONE"));
+  const auto before = folderContents(f.folder.path());
+  EXPECT_EQ(f.run("NyNEW ONE\r1", Start{}), 0);
+  EXPECT_TRUE(f.shows(kRulesHeading)) << f.dump();
+  EXPECT_EQ(f.runner.combatCalls(), 0u);
+  EXPECT_EQ(folderContents(f.folder.path()), before);
 }
 
 TEST(Launcher, TownRestsKeepsTheRestedCharacterAndLeavesForTheNextFight) {
@@ -758,7 +836,7 @@ TEST(TownRemembered, IsNotTakenForADeadOrAnotherCharacter) {
   f.folder.write(zuvav::kTownFile, "\"TOWN\"\r\n");
   EXPECT_FALSE(zuvav::examineFolder(f.files).inTown);
   f.runner.combatRuns = {combatEnding("QUIT")};
-  EXPECT_EQ(f.run("NBOB\r1", Start{}), 0);
+  EXPECT_EQ(f.run("NBOB\r1" + kPast, Start{}), 0);
   EXPECT_EQ(f.runner.combatCalls(), 1u) << "a new character starts with a fight";
   EXPECT_FALSE(f.folder.has(zuvav::kTownFile));
 }

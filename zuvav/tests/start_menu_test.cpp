@@ -16,6 +16,7 @@ using zuvav::stages::Start;
 using zuvav_testing::combatEnding;
 using zuvav_testing::framed;
 using zuvav_testing::LauncherFixture;
+const std::string kPast(zuvav_testing::kPastTheFightRules);  // past the rules of a fight
 
 game::Character ofClass(std::string name, std::string_view code) {
   return zuvav::newCharacter(name, *game::findClass(code));
@@ -176,8 +177,8 @@ TEST(StartMenu, ReplacingALivingCharacterAsksAndRecordsTheOneGivenUp) {
     bool replaced;
   };
   const Case cases[] = {
-      {"a new character, confirmed with y", "NyBOB\r4", true},
-      {"a new character, confirmed with Y", "NYBOB\r4", true},
+      {"a new character, confirmed with y", "NyBOB\r4" + kPast, true},
+      {"a new character, confirmed with Y", "NYBOB\r4" + kPast, true},
       {"n goes back to the menu", "Nnq", false},
       {"Esc goes back to the menu", "N\x1bq", false},
       {"other keys wait for an answer", "Nx\rnq", false},
@@ -318,7 +319,7 @@ TEST(StartMenu, NoQuestionWhenNothingLivingIsReplaced) {
       f.placeCharacter(gone);
     }
     f.runner.combatRuns = {combatEnding("QUIT")};
-    EXPECT_EQ(f.run("NBOB\r4", Start{}), 0);
+    EXPECT_EQ(f.run("NBOB\r4" + kPast, Start{}), 0);
     EXPECT_EQ(f.characterIn(), ofClass("BOB", "4"));
     EXPECT_TRUE(zuvav::loadHallOfFame(f.files).records.empty()) << "a death is recorded when it happens, once";
   }
