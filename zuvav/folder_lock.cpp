@@ -1,5 +1,5 @@
-// The game folder's lock and the clean-up of temporary files that killed
-// writers left behind.
+// The game folder's locks, the wait for the last fight, and the clean-up of
+// temporary files that killed writers left behind.
 #include "folder_lock.h"
 
 #include <array>
@@ -9,7 +9,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "console/files.h"
 #include "error_output.h"
@@ -48,53 +50,95 @@ std::optional<pid_t> temporaryWriter(std::string_view entry) {
 // signal (EPERM) still exists.
 bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-}  // namespace
-
-FolderLock FolderLock::take(const std::filesystem::path& folder) {
-  FolderLock lock;
-  const std::filesystem::path path = folder / std::string(kLockFile);
-  // Not close-on-exec: title and combat hold the folder too (see the header).
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
-  if (fd < 0) {
-    lock.refusal_ = Refusal::Failed;
-    lock.problem_ = console::errorReason(errno) + ": " + std::string(kLockFile);
-    return lock;
-  }
+// flock without waiting: 0, or the error number (EWOULDBLOCK when it is held).
+int lockAtOnce(int fd) {
   int result = 0;
   do {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
-  if (result != 0) {
-    const int error = errno;
-    ::close(fd);
-    lock.refusal_ = error == EWOULDBLOCK ? Refusal::InUse : Refusal::Failed;
-    lock.problem_ = console::errorReason(error) + ": " + std::string(kLockFile);
-    return lock;
+  return result == 0 ? 0 : errno;
+}
+
+// ZUVAV.LCK, made when it is missing; `made` tells whether this call made it.
+int openLockFile(const std::filesystem::path& path, bool& made) {
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;  // the launcher's alone
+  for (;;) {
+    const int fd = ::open(path.c_str(), kFlags);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    const int created = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    if (created >= 0 || errno != EEXIST) {
+      made = created >= 0;
+      return created;
+    }
+    // another launcher made it just now: open that one
   }
-  lock.fd_ = fd;
+}
+
+}  // namespace
+
+FolderLock FolderLock::take(const std::filesystem::path& folder, const std::function<bool()>& waitAWhile) {
+  FolderLock lock;
+  const std::filesystem::path lockFile = folder / std::string(kLockFile);
+  bool madeLockFile = false;
+  const auto refuse = [&](Refusal refusal, int error, std::string_view what) {
+    lock.refusal_ = refusal;
+    lock.problem_ = console::errorReason(error) + (what.empty() ? "" : ": " + std::string(what));
+    // A lock file made here goes again, while it is still locked: the
+    // folder stays as it was found.
+    if (madeLockFile) ::unlink(lockFile.c_str());
+    lock.release();
+    return std::move(lock);
+  };
+
+  lock.launcherFd_ = openLockFile(lockFile, madeLockFile);
+  if (lock.launcherFd_ < 0) return refuse(Refusal::Failed, errno, kLockFile);
+  if (const int error = lockAtOnce(lock.launcherFd_); error != 0) {
+    return refuse(error == EWOULDBLOCK ? Refusal::InUse : Refusal::Failed, error, kLockFile);
+  }
+  // Not close-on-exec: title and combat hold the folder too (see the header).
+  lock.folderFd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (lock.folderFd_ < 0) return refuse(Refusal::Failed, errno, {});
+  for (;;) {
+    const int error = lockAtOnce(lock.folderFd_);
+    if (error == 0) break;
+    if (error != EWOULDBLOCK) return refuse(Refusal::Failed, error, {});
+    // Held, but by no launcher: the last fight of one that is gone, unless
+    // ZUVAV.LCK was taken away under a launcher at work.
+    if (madeLockFile || !waitAWhile || !waitAWhile()) return refuse(Refusal::InUse, error, {});
+    lock.waited_ = true;
+  }
   lock.removed_ = removeStaleTemporaryFiles(folder);
   return lock;
 }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
-    : fd_(other.fd_), refusal_(other.refusal_), problem_(std::move(other.problem_)), removed_(std::move(other.removed_)) {
-  other.fd_ = -1;
-}
+    : launcherFd_(std::exchange(other.launcherFd_, -1)),
+      folderFd_(std::exchange(other.folderFd_, -1)),
+      refusal_(other.refusal_),
+      problem_(std::move(other.problem_)),
+      waited_(other.waited_),
+      removed_(std::move(other.removed_)) {}
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
+    release();
+    launcherFd_ = std::exchange(other.launcherFd_, -1);
+    folderFd_ = std::exchange(other.folderFd_, -1);
     refusal_ = other.refusal_;
     problem_ = std::move(other.problem_);
+    waited_ = other.waited_;
     removed_ = std::move(other.removed_);
-    other.fd_ = -1;
   }
   return *this;
 }
 
-FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
+FolderLock::~FolderLock() { release(); }
+
+// Closing a descriptor releases its lock. The launcher lock goes first: a
+// launcher that comes as this one ends waits a moment instead of being refused.
+void FolderLock::release() {
+  if (launcherFd_ >= 0) ::close(std::exchange(launcherFd_, -1));
+  if (folderFd_ >= 0) ::close(std::exchange(folderFd_, -1));
 }
 
 std::string refusalText(const FolderLock& lock, const std::filesystem::path& folder) {
@@ -107,10 +151,18 @@ std::string refusalText(const FolderLock& lock, const std::filesystem::path& fol
 
 int refusalStatus(const FolderLock& lock) { return lock.refusal() == FolderLock::Refusal::InUse ? game::kFolderInUseStatus : 1; }
 
-FolderLock lockGameFolder(const std::filesystem::path& folder, std::FILE* errors) {
-  FolderLock lock = FolderLock::take(folder);
-  if (!lock.held()) tellError(refusalText(lock, folder), errors);
-  return lock;
+std::function<bool()> waitForTheLastFight(std::FILE* errors, std::chrono::milliseconds patience,
+                                          std::chrono::milliseconds step) {
+  using Clock = std::chrono::steady_clock;
+  return [errors, patience, step, since = std::optional<Clock::time_point>()]() mutable {
+    if (!since) {
+      since = Clock::now();
+      tellError(kLastFightEnding, errors);
+    }
+    if (Clock::now() - *since >= patience) return false;
+    std::this_thread::sleep_for(step);
+    return true;
+  };
 }
 
 std::vector<std::string> removeStaleTemporaryFiles(const std::filesystem::path& folder) {

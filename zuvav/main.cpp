@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   // shell's again.
   std::optional<zuvav::FolderLock> lock;  // held until the launcher ends
   return console::runLauncherOnTerminal(std::move(terminal), [&](console::Console& console) -> console::ProgramEnd {
-    lock = zuvav::FolderLock::take(*folder);
+    lock = zuvav::FolderLock::take(*folder, zuvav::waitForTheLastFight());
     if (!lock->held()) return {zuvav::refusalStatus(*lock), zuvav::errorMessage(zuvav::refusalText(*lock, shown))};
     const console::FileStore files(std::filesystem::absolute(*folder));
     zuvav::PosixRunner runner(std::filesystem::absolute(programs));

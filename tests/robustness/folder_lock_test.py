@@ -1,9 +1,10 @@
 """One player per game folder, with the real launcher in real terminals
 (tmux): a second launcher on a folder whose game is in a fight, and four
-launchers started at once, are refused before they touch any file; a
-launcher that is killed leaves no lock behind; the programs it starts hold
-the lock with it; and stale temporary files of the game go when the lock is
-taken."""
+launchers started at once, are refused before they touch any file, whatever
+was done to the folder's files; a launcher that is killed leaves no lock
+behind; the programs it starts hold the folder with it, and a launcher
+started right after a killed one waits for its fight to end and plays; and
+stale temporary files of the game go when the lock is taken."""
 
 import fcntl
 import os
@@ -37,14 +38,16 @@ def snapshot(folder):
 
 
 def lock_is_free(folder):
-    """Whether the folder's lock could be taken now; it is released again at once."""
-    fd = os.open(os.path.join(folder, LOCK_FILE), os.O_RDWR)
-    try:
-        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
-    except BlockingIOError:
-        return False
-    finally:
-        os.close(fd)
+    """Whether the folder's locks could be taken now, the launcher's on
+    ZUVAV.LCK and the folder's own; they are released again at once."""
+    for path, flags in ((os.path.join(folder, LOCK_FILE), os.O_RDWR), (folder, os.O_RDONLY | os.O_DIRECTORY)):
+        fd = os.open(path, flags)
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            return False
+        finally:
+            os.close(fd)
     return True
 
 
@@ -99,11 +102,11 @@ def wait_gone(pid):
     raise AssertionError(f"process {pid} did not end")
 
 
-def holds_lock(pid, lock_file):
-    """Whether one of the process's descriptors is the lock file and carries a flock lock."""
+def holds_lock(pid, locked):
+    """Whether one of the process's descriptors is the file or folder `locked` and carries a flock lock."""
     for fd in os.listdir(f"/proc/{pid}/fd"):
         try:
-            if os.readlink(f"/proc/{pid}/fd/{fd}") != lock_file:
+            if os.readlink(f"/proc/{pid}/fd/{fd}") != locked:
                 continue
             with open(f"/proc/{pid}/fdinfo/{fd}") as f:
                 if any(line.startswith("lock:") and "FLOCK" in line for line in f):
@@ -211,6 +214,94 @@ class OnePlayerPerFolder(unittest.TestCase):
         self.quit_fight(winner, token)
         self.assertEqual(read_items(os.path.join(self.folder, "CHARACTR.BAK"))[:4], ["Holder", "WARRIOR", "1", "777"])
 
+    def test_no_file_removed_or_replaced_lets_a_second_launcher_in(self):
+        first, second = self.session(), self.session()
+        token, _ = self.launch(first)
+        self.fight(first)
+        aside = tempfile.mkdtemp(prefix="vornal-aside-")
+        self.addCleanup(shutil.rmtree, aside, ignore_errors=True)
+        names = sorted(os.listdir(self.folder))
+        self.assertIn(LOCK_FILE, names)
+        for name in names:
+            path, kept = os.path.join(self.folder, name), os.path.join(aside, name)
+            for undo in ("rm", "mv"):
+                with self.subTest(file=name, undo=undo):
+                    os.rename(path, kept)  # as rm does, and kept to be put back
+                    if undo == "mv":  # another plain file moved over the name
+                        with open(os.path.join(self.folder, ".other"), "w") as f:
+                            f.write("another file")
+                        os.rename(os.path.join(self.folder, ".other"), path)
+                    files = snapshot(self.folder)
+                    # A replaced ZUVAV.LCK cannot be told from a fight that
+                    # is ending: the second waits for it, then is refused.
+                    started = time.monotonic()
+                    refused, _ = self.launch(second)
+                    self.assertEqual(second.wait_exit(refused, timeout=30), FOLDER_IN_USE)
+                    self.assertIn("zuvav: " + REFUSAL, second.screen().text())
+                    self.assertEqual(snapshot(self.folder), files)
+                    if not (name == LOCK_FILE and undo == "mv"):
+                        self.assertLess(time.monotonic() - started, 5, "refused only after a wait")
+                    os.rename(kept, path)
+                    second.run("clear")
+        self.quit_fight(first, token)
+        self.assertEqual(read_items(os.path.join(self.folder, "CHARACTR.BAK"))[:4], ["Holder", "WARRIOR", "1", "777"])
+
+    def test_a_launcher_started_at_once_after_a_killed_one_waits_for_its_fight_and_plays(self):
+        """The shell starts each launcher the moment the one before dies, as a
+        player typing ahead would: each is killed in a fight, while its combat
+        is still handing the character off when the next one starts."""
+        term = self.session()
+        runs = 10
+        marks = tempfile.mkdtemp(prefix="vornal-pids-")
+        self.addCleanup(shutil.rmtree, marks, ignore_errors=True)
+        token = term.run(f"for run in $(seq 0 {runs}); do "
+                         f"sh -c 'echo $$ > {marks}/$0.pid; exec \"$@\"' $run {ZUVAV} --dir {self.folder}; done")
+
+        def launcher(run):
+            path = os.path.join(marks, f"{run}.pid")
+            deadline = time.monotonic() + 15
+            while True:
+                if os.path.exists(path):
+                    with open(path) as f:
+                        content = f.read()
+                    if content.endswith("\n"):
+                        return int(content)
+                self.assertLess(time.monotonic(), deadline, f"launcher {run} did not start")
+                time.sleep(0.01)
+
+        for run in range(runs):
+            with self.subTest(run=run):
+                pid = launcher(run)
+                self.fight(term)
+                combat = child_named(pid, "combat")
+                os.kill(pid, signal.SIGKILL)
+                wait_gone(pid)
+                launcher(run + 1)
+                wait_gone(combat)
+                self.assertNotIn(REFUSAL, term.screen().text())
+        self.fight(term)
+        self.assertIsNone(term.finished(token))
+        self.quit_fight(term, token)
+        self.assertEqual(read_items(os.path.join(self.folder, "CHARACTR.BAK"))[:4], ["Holder", "WARRIOR", "1", "777"])
+
+    def test_the_wait_for_the_last_fight_is_told_and_ends_when_the_fight_has_ended(self):
+        # A fight slow to hand its character off, its launcher gone: the
+        # folder's own lock held as combat holds it, ZUVAV.LCK free. (A
+        # stopped combat would not do: the kernel continues the stopped
+        # members of a group its launcher's death left orphaned.)
+        open(os.path.join(self.folder, LOCK_FILE), "w").close()
+        fight = os.open(self.folder, os.O_RDONLY | os.O_DIRECTORY)
+        self.addCleanup(os.close, fight)
+        fcntl.flock(fight, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        term = self.session()
+        token, _ = self.launch(term)
+        term.wait_for("zuvav: the last fight in this folder is ending...")
+        self.assertNotIn(TITLE, term.screen().text())
+        fcntl.flock(fight, fcntl.LOCK_UN)  # the fight has written its files and ended
+        self.fight(term)
+        self.quit_fight(term, token)
+        self.assertEqual(read_items(os.path.join(self.folder, "CHARACTR.BAK"))[:4], ["Holder", "WARRIOR", "1", "777"])
+
     def test_a_killed_launcher_leaves_no_lock(self):
         os.remove(os.path.join(self.folder, "CHARACTR.BAK"))
         first, second = self.session(), self.session()
@@ -234,8 +325,9 @@ class OnePlayerPerFolder(unittest.TestCase):
         _, launcher = self.launch(term)
         self.fight(term)
         combat = child_named(launcher, "combat")
-        self.assertTrue(holds_lock(combat, os.path.join(self.folder, LOCK_FILE)),
-                        "combat does not hold the folder's lock")
+        self.assertTrue(holds_lock(combat, self.folder), "combat does not hold the folder's lock")
+        self.assertFalse(holds_lock(combat, os.path.join(self.folder, LOCK_FILE)),
+                         "combat holds the launcher's lock")
         for pid in (launcher, combat):
             try:
                 os.kill(pid, signal.SIGKILL)

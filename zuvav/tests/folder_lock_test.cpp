@@ -1,14 +1,20 @@
-// The game folder's lock: one holder at a time, released with its last
-// descriptor, held by the programs the launcher starts; and the clean-up of
-// stale temporary files when it is taken.
+// The game folder's locks: one holder at a time, released with its last
+// descriptor, held by the programs the launcher starts, waited for where
+// only such a program holds it, undone by nothing done to the files; and
+// the clean-up of stale temporary files when it is taken.
 #include "zuvav/folder_lock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,18 +103,135 @@ TEST(FolderLock, AFolderThatCannotHoldTheLockFileIsAFailureWithItsReason) {
   EXPECT_EQ(refusalText(lock, "/g"), "cannot lock the game folder /g: File not found: ZUVAV.LCK");
 }
 
-TEST(FolderLock, TheLauncherIsToldOnItsStandardErrorWhenTheFolderIsTaken) {
+// A program the launcher started, running on after it: the sleep holds the
+// folder lock it inherited, and only it.
+class ProgramWithoutItsLauncher {
+ public:
+  explicit ProgramWithoutItsLauncher(const std::filesystem::path& folder) {
+    std::optional<FolderLock> launcher(FolderLock::take(folder));
+    EXPECT_TRUE(launcher->held());
+    int execed[2];
+    EXPECT_EQ(::pipe2(execed, O_CLOEXEC), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(execed[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(execed[0], &byte, 1), 0);  // the close-on-exec pipe closes at the exec
+    ::close(execed[0]);
+  }
+  ~ProgramWithoutItsLauncher() { end(); }
+  // The program ends, its files written: the folder is free.
+  void end() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST(FolderLock, AFolderThatOnlyAProgramOfAGoneLauncherHoldsIsWaitedForUntilItIsFree) {
   const TempFolder folder;
-  const FolderLock held = lockGameFolder(folder.path());
-  ASSERT_TRUE(held.held());
+  ProgramWithoutItsLauncher program(folder.path());
+  int waits = 0;
+  const FolderLock lock = FolderLock::take(folder.path(), [&] {
+    if (++waits == 3) program.end();
+    return true;
+  });
+  EXPECT_TRUE(lock.held()) << lock.problem();
+  EXPECT_TRUE(lock.waited());
+  EXPECT_EQ(waits, 3);
+}
+
+TEST(FolderLock, AWaitGivenUpIsARefusalAsForAGameOpenElsewhere) {
+  const TempFolder folder;
+  const ProgramWithoutItsLauncher program(folder.path());
+  int waits = 0;
+  const FolderLock lock = FolderLock::take(folder.path(), [&] { return ++waits < 5; });
+  EXPECT_FALSE(lock.held());
+  EXPECT_EQ(waits, 5);
+  EXPECT_EQ(lock.refusal(), FolderLock::Refusal::InUse);
+  EXPECT_EQ(refusalStatus(lock), game::kFolderInUseStatus);
+}
+
+TEST(FolderLock, ALauncherAtWorkIsNeverWaitedFor) {
+  const TempFolder folder;
+  const FolderLock first = FolderLock::take(folder.path());
+  ASSERT_TRUE(first.held());
+  int waits = 0;
+  const FolderLock second = FolderLock::take(folder.path(), [&] { return ++waits < 100; });
+  EXPECT_EQ(second.refusal(), FolderLock::Refusal::InUse);
+  EXPECT_EQ(waits, 0);
+}
+
+// The exclusion rests on no file: whatever is done to the files of a held
+// folder, a second launcher is refused and finds the folder as it was.
+TEST(FolderLock, NothingDoneToTheFilesOfAHeldFolderLetsASecondIn) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempFolder&)> undo;
+    bool waits;  // the holder cannot be told from a fight that is ending
+  };
+  const Case cases[] = {
+      {"ZUVAV.LCK removed", [](const TempFolder& f) { std::filesystem::remove(f.path() / "ZUVAV.LCK"); }, false},
+      {"ZUVAV.LCK moved away",
+       [](const TempFolder& f) { std::filesystem::rename(f.path() / "ZUVAV.LCK", f.path() / "OLD.LCK"); }, false},
+      {"another file moved over ZUVAV.LCK",
+       [](const TempFolder& f) {
+         f.write("OTHER", "");
+         std::filesystem::rename(f.path() / "OTHER", f.path() / "ZUVAV.LCK");
+       },
+       true},
+      {"every file removed", [](const TempFolder& f) {
+         for (const auto& entry : std::filesystem::directory_iterator(f.path())) std::filesystem::remove(entry.path());
+       },
+       false},
+      {"CHARACTR.BAK replaced", [](const TempFolder& f) { f.write("CHARACTR.BAK", "another"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempFolder folder;
+    folder.write("CHARACTR.BAK", "the character");
+    const FolderLock first = FolderLock::take(folder.path());
+    ASSERT_TRUE(first.held());
+    c.undo(folder);
+    std::vector<std::string> before;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) before.push_back(entry.path().filename());
+    std::sort(before.begin(), before.end());
+
+    int waits = 0;
+    const FolderLock second = FolderLock::take(folder.path(), [&] { return ++waits < 3; });
+    EXPECT_FALSE(second.held());
+    EXPECT_EQ(refusalStatus(second), game::kFolderInUseStatus);
+    EXPECT_EQ(waits, c.waits ? 3 : 0);
+    std::vector<std::string> after;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) after.push_back(entry.path().filename());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << "the refused launcher changed the folder";
+  }
+}
+
+TEST(FolderLock, TheWaitSaysSoOnceAndGivesUpWhenItsPatienceIsOver) {
   std::FILE* errors = std::tmpfile();
   ASSERT_NE(errors, nullptr);
-  EXPECT_FALSE(lockGameFolder(folder.path(), errors).held());
+  const auto patience = std::chrono::milliseconds(30);
+  const std::function<bool()> wait = waitForTheLastFight(errors, patience, std::chrono::milliseconds(5));
+  const auto start = std::chrono::steady_clock::now();
+  int waits = 1;
+  while (wait()) ++waits;
+  EXPECT_GE(std::chrono::steady_clock::now() - start, patience);
+  EXPECT_GT(waits, 1);
   std::rewind(errors);
-  char text[512] = {};
+  char text[256] = {};
   const std::size_t length = std::fread(text, 1, sizeof text - 1, errors);
   std::fclose(errors);
-  EXPECT_EQ(std::string(text, length), "zuvav: " + refusalText(FolderLock::take(folder.path()), folder.path()) + "\n");
+  EXPECT_EQ(std::string(text, length), "zuvav: the last fight in this folder is ending...\n");
 }
 
 // A game open elsewhere ends the launcher with a status of its own; any

@@ -66,14 +66,6 @@ std::string onScreen(const Hostile& hostile) {
   return shown;
 }
 
-std::string readBack(std::FILE* file) {
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  return text;
-}
-
 // The launcher's report at its end, after a run on the fixture.
 std::string reportAfter(const std::function<void(LauncherFixture&)>& arrange, std::string_view keys) {
   LauncherFixture f;
@@ -103,20 +95,13 @@ const std::vector<Message>& standardErrorMessages() {
          const std::filesystem::path folder = parent.path() / h;
          std::filesystem::create_directory(folder);
          const zuvav::FolderLock held = zuvav::FolderLock::take(folder);
-         std::FILE* errors = std::tmpfile();
-         zuvav::lockGameFolder(folder, errors);
-         std::string written = readBack(errors);
-         std::fclose(errors);
-         return written;
+         return errorLine(zuvav::refusalText(zuvav::FolderLock::take(folder), folder));
        }},
       {"a game folder that cannot hold the lock",
        [](const std::string& h) {
          const testing_support::TempFolder parent;
-         std::FILE* errors = std::tmpfile();
-         zuvav::lockGameFolder(parent.path() / h, errors);
-         std::string written = readBack(errors);
-         std::fclose(errors);
-         return written;
+         const std::filesystem::path folder = parent.path() / h;
+         return errorLine(zuvav::refusalText(zuvav::FolderLock::take(folder), folder));
        }},
       {"what a failed title wrote",
        [](const std::string& h) {
