@@ -32,7 +32,8 @@ struct StartingValues {
   float weaponAttack;
 };
 
-// What one level of training adds to the maximum and the current points.
+// What one level of training adds to the maximum and the current points,
+// times the level it trains from.
 struct LevelGains {
   float hp;
   float sp;

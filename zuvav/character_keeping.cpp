@@ -61,6 +61,12 @@ void markInTown(const console::FileStore& files, const Player& player) {
   files.replace({keptCopy(characterContent(player)), {kTownFile, game::optionsContent(game::kStepTown)}});
 }
 
+void removeCharacter(const console::FileStore& files) {
+  for (const std::string_view name : {kKeptCharacterFile, game::kCharacterFile, kTownFile}) {
+    if (files.exists(name)) files.remove(name);
+  }
+}
+
 FightOutcome readFightOutcome(const console::FileStore& files,
                               const std::optional<console::FileStore::Identity>& earlierStep, Player before) {
   if (earlierStep && files.identity(game::kOptionsFile) == earlierStep) {

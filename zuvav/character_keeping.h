@@ -48,6 +48,12 @@ void keepCharacter(const console::FileStore& files, const Player& player);
 // brings the next start back to the town when the player quits there.
 void markInTown(const console::FileStore& files, const Player& player);
 
+// A character that retired in glory leaves the folder: its kept copy, then
+// CHARACTR.BAK, then the town's mark are removed, so that the next start
+// finds no character, and at no moment a kept copy without CHARACTR.BAK
+// that would bring it back. Throws FatalError when a file cannot be removed.
+void removeCharacter(const console::FileStore& files);
+
 // What a fight that ended by itself handed back: the next step it named in
 // OPTIONS.DAT, and the character of CHARACTR.BAK with the texts and
 // switches it carries.

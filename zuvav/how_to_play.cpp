@@ -6,7 +6,9 @@
 #include "console/number_text.h"
 #include "console/vocabulary.h"
 #include "game/classes.h"
+#include "game/ranks.h"
 #include "game/spell_book.h"
+#include "hall_of_fame.h"
 #include "screens.h"
 #include "shop.h"
 #include "town.h"
@@ -78,7 +80,8 @@ void spellBook(Lines& lines, const game::CharacterClass& caster) {
   }
   if (caster.spellBook == game::SpellBook::Necromancer) {
     add(lines, {"  AT FULL HP AND SP, C OPENS ONLY THE DEATH PAGE. * PAID EVEN WHEN",
-                "  IT LEAVES THE SP BELOW ZERO; OTHER SPELLS THEN WAIT FOR A REST."});
+                "  IT LEAVES THE SP BELOW ZERO; OTHER SPELLS THEN WAIT FOR THE SP",
+                "  BOUGHT BACK IN THE TOWN (P)."});
   }
 }
 
@@ -97,11 +100,12 @@ void classes(Lines& lines) {
   for (const game::CharacterClass& characterClass : game::kCharacterClasses) {
     lines.push_back("  " + leftAligned(std::string(characterClass.name), 13) + "MAX. ATTACK: STRENGTH X " +
                     std::string(game::attackPartnerName(characterClass.attackPartner)) + " X WEAPON");
-    std::string gains = "+" + number(characterClass.perLevel.hp) + " HP";
-    if (characterClass.perLevel.sp > 0) gains += ", +" + number(characterClass.perLevel.sp) + " SP";
     const std::size_t spellCount = game::spellOffers(characterClass.spellBook).size();
-    lines.push_back(std::string(15, ' ') + "X LEVEL / " + number(characterClass.attackDivisor) + "; " + gains +
-                    " A LEVEL; " + (spellCount == 0 ? "NO SPELLS" : std::to_string(spellCount) + " SPELLS"));
+    lines.push_back(std::string(15, ' ') + "X LEVEL / " + number(characterClass.attackDivisor) + "; " +
+                    (spellCount == 0 ? "NO SPELLS" : std::to_string(spellCount) + " SPELLS"));
+    std::string gains = number(characterClass.perLevel.hp) + " HP";
+    if (characterClass.perLevel.sp > 0) gains += ", " + number(characterClass.perLevel.sp) + " SP";
+    lines.push_back(std::string(15, ' ') + "EACH TRAINING ADDS " + gains + " X THE OLD LEVEL");
   }
 }
 
@@ -109,27 +113,55 @@ void town(Lines& lines) {
   add(lines, {
       "THE TOWN",
       "  T IN A FIGHT WITH NO ENEMY PRESENT LEADS TO THE TOWN.",
-      "  R       REST: HP AND SP BACK TO THEIR MAXIMUM, FOR NOTHING.",
-      "  S       THE SHOP: WEAPONS FOR GOLD (BELOW).",
-      "  L       LEAVE FOR THE NEXT FIGHT.",
-      "  Q, ESC  QUIT; THE NEXT START FINDS THE CHARACTER IN THE TOWN.",
+      "  R       REST: HP BACK TO THEIR MAXIMUM, FOR NOTHING.",
   });
-  lines.push_back("  T       TRAIN ONE LEVEL UP AT " + number(kTrainingExperienceFactor) +
-                  " X LEVEL X LEVEL EXPERIENCE:");
-  lines.push_back("          " + number(experienceToTrain(1)) + " FOR LEVEL 2, " + number(experienceToTrain(2)) +
-                  " FOR 3, " + number(experienceToTrain(3)) + " FOR 4. IT IS NOT SPENT.");
-  add(lines, {"          EACH LEVEL ADDS THE CLASS'S HP (AND SP) AND RAISES THE",
-              "          MAXIMUM ATTACK WITH THE LEVEL."});
+  lines.push_back("  P       SPELL POINTS FOR " + number(kSpellPointPricePerLevel) +
+                  " GOLD X LEVEL A POINT, AS MANY AS THE");
+  lines.emplace_back("          GOLD PAYS FOR (RESTING BRINGS BACK NO SP).");
+  lines.push_back("  T       TRAIN A LEVEL: " + number(kTrainingExperienceFactor) +
+                  " X LEVEL X LEVEL EXPERIENCE (NOT SPENT)");
+  lines.push_back("          AND " + number(kTrainingGoldFactor) + " X LEVEL X LEVEL GOLD; " +
+                  number(experienceToTrain(1)) + " AND " + number(trainingPrice(1)) + " FOR LEVEL 2,");
+  lines.push_back("          " + number(experienceToTrain(2)) + " AND " + number(trainingPrice(2)) + " FOR 3, " +
+                  number(experienceToTrain(3)) + " AND " + number(trainingPrice(3)) + " FOR 4. THE TOWN SAYS");
+  add(lines, {"          \"YOU CAN TRAIN NOW\" WHEN BOTH ARE THERE."});
+  lines.push_back("  A       STRENGTH +1 FOR " + number(kStrengthGoldFactor) + " GOLD X LEVEL X (POINTS BOUGHT + 1),");
+  add(lines, {"          FOR GOOD: EVERY CLASS STRIKES BY STRENGTH.",
+              "  S       THE SHOP: WEAPONS FOR GOLD (BELOW).",
+              "  L       LEAVE FOR THE NEXT FIGHT.",
+              "  Q, ESC  QUIT; THE NEXT START FINDS THE CHARACTER IN THE TOWN."});
+  lines.push_back("  G       RETIRE IN GLORY, AT THE LAST RANK (" + std::string(game::lastRank().name) + ").");
+}
+
+void ranks(Lines& lines) {
+  lines.emplace_back("RANKS");
+  std::string line = " ";
+  for (const game::Rank& rank : game::kRanks) {
+    const std::string part = " " + std::string(rank.name) + " FROM LEVEL " + number(rank.fromLevel) +
+                             (&rank == &game::lastRank() ? "." : ",");
+    if (line.size() + part.size() > screens::kTextWidth) {
+      lines.push_back(line);
+      line = " ";
+    }
+    line += part;
+  }
+  lines.push_back(line);
+  const std::string last(game::lastRank().name);
+  lines.push_back("  A " + last + " MAY RETIRE IN GLORY FROM THE TOWN (G): THE HALL OF");
+  lines.push_back("  FAME RECORDS \"" + std::string(kFateRetiredAs) + last + "\", ABOVE THE OTHERS OF THE SAME");
+  lines.emplace_back("  EXPERIENCE, AND A NEW CHARACTER CAN BEGIN.");
 }
 
 void shop(Lines& lines) {
   add(lines, {"THE SHOP",
               "  A DIGIT SHOWS THE OFFER BESIDE THE WEAPON IN HAND; Y BUYS IT. THE",
-              "  MAXIMUM ATTACK IS WORKED OUT AGAIN WITH THE NEW WEAPON.",
-              "  WEAPON               ATTACK    PRICE"});
+              "  MAXIMUM ATTACK IS WORKED OUT AGAIN WITH THE NEW WEAPON. THE WEAPON",
+              "  IN HAND IS NOT SOLD AGAIN, AND AN OFFER THAT WOULD LOWER THE",
+              "  MAXIMUM ATTACK SAYS SO BEFORE IT ASKS. EACH RANK OPENS A WEAPON.",
+              "  WEAPON               ATTACK    PRICE  FROM LEVEL"});
   for (const ShopWeapon& weapon : kShopWeapons) {
     lines.push_back("  " + leftAligned(std::string(weapon.name), 20) + rightAligned(number(weapon.attack), 7) +
-                    rightAligned(number(weapon.price), 9));
+                    rightAligned(number(weapon.price), 9) + rightAligned(number(weapon.fromLevel), 12));
   }
 }
 
@@ -190,6 +222,7 @@ std::vector<std::string> howToPlayLines() {
   classes(lines);
   spells(lines);
   town(lines);
+  ranks(lines);
   shop(lines);
   deathAndSave(lines);
   theHelp(lines);

@@ -234,6 +234,29 @@ Stage run(Launcher& launcher, stages::Fight fight) {
   return stages::End{};
 }
 
+// A victor enters the hall of fame, then leaves the folder, and the start
+// menu says so. Should its record not be written, it stays in the town: its
+// glory is not lost.
+Stage retireInGlory(Launcher& launcher, Player player) {
+  const game::Character& c = player.character;
+  try {
+    addRecord(launcher.files, recordOf(c, gloriousFate(c), launcher.clock()));
+  } catch (const console::FatalError& error) {
+    showWriteFailure(launcher.console, "THE HALL OF FAME COULD NOT BE WRITTEN: THE CHARACTER STAYS.", error);
+    return stages::Town{std::move(player)};
+  }
+  try {
+    removeCharacter(launcher.files);
+  } catch (const console::FatalError& error) {
+    showWriteFailure(launcher.console, "THE CHARACTER'S FILES COULD NOT BE REMOVED.", error);
+    return stages::Start{};
+  }
+  std::vector<Line> notice = {
+      {console::color::kYellow, whoIs(c) + ", " + gloriousFate(c) + "."},
+      {console::color::kBrightWhite, "THE HALL OF FAME HONOURS THE VICTOR; A NEW CHARACTER CAN BEGIN."}};
+  return stages::Menu{{}, Found::Nothing, false, {}, examineSave(launcher.files), std::move(notice)};
+}
+
 Stage run(Launcher& launcher, stages::Town town) {
   std::string welcome = "WELCOME TO TOWN.";
   try {
@@ -246,6 +269,7 @@ Stage run(Launcher& launcher, stages::Town town) {
       launcher.console, town.player.character, carried.separatorText,
       [&](const game::Character& changed) { keepCharacter(launcher.files, {changed, carried}); }, welcome);
   if (exit == TownExit::Quit) return stages::End{};
+  if (exit == TownExit::RetireInGlory) return retireInGlory(launcher, std::move(town.player));
   Player player = town.player;
   return stages::Fight{std::move(player), std::move(town)};
 }

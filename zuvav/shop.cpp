@@ -7,22 +7,32 @@
 #include "console/text.h"
 #include "console/vocabulary.h"
 #include "game/classes.h"
+#include "game/ranks.h"
 #include "how_to_play.h"
 #include "screens.h"
 
 namespace zuvav {
 
-// Prices follow the gold the fights pay: a few kills of the first level band
-// buy the first weapon, the best costs what a character wins on the way to
-// the middle levels. Checked by the balance simulation.
+// The weapons come in tiers, one a rank: each rank opens a weapon that its
+// gold has to be saved for, and the best is sold from the last rank but one,
+// so that gold buys something worth having up to the end. A few kills of the
+// first level band buy the first weapon. Checked by the balance simulation.
 const std::array<ShopWeapon, 6> kShopWeapons = {{
-    {"IRON MACE", 70, 12000},
-    {"WAR AXE", 90, 35000},
-    {"STEEL LONGSWORD", 110, 80000},
-    {"RUNE BLADE", 140, 160000},
-    {"DRAGON LANCE", 180, 320000},
-    {"STAR BLADE", 230, 640000},
+    {"IRON MACE", 70, 12000, 1},
+    {"WAR AXE", 90, 35000, 1},
+    {"STEEL LONGSWORD", 110, 80000, 3},
+    {"RUNE BLADE", 140, 200000, 6},
+    {"DRAGON LANCE", 180, 450000, 10},
+    {"STAR BLADE", 230, 700000, 15},
 }};
+
+bool isHeld(const game::Character& c, const ShopWeapon& weapon) {
+  return c.weaponName == weapon.name && c.weaponAttack == weapon.attack;
+}
+
+bool isOffered(const game::Character& c, const ShopWeapon& weapon) {
+  return c.level >= weapon.fromLevel && !isHeld(c, weapon);
+}
 
 game::Character withWeaponBought(const game::Character& character, const ShopWeapon& weapon) {
   game::Character c = character;
@@ -39,7 +49,7 @@ const ShopWeapon* bestAffordableWeapon(const game::Character& c) {
   const ShopWeapon* best = nullptr;
   float bestAttack = c.maxAttack;
   for (const ShopWeapon& weapon : kShopWeapons) {
-    if (!canAfford(c, weapon)) continue;
+    if (!isOffered(c, weapon) || !canAfford(c, weapon)) continue;
     const float attack = game::maxAttackForClass(c, weapon.attack);
     if (attack > bestAttack) {
       best = &weapon;
@@ -66,20 +76,36 @@ std::string number(float x) { return console::fileForm(x); }
 using screens::leftAligned;
 using screens::rightAligned;
 
+// What the shop says of a weapon beside its figures: held, not yet sold, or
+// weaker than the weapon in hand.
+std::string noteOn(const game::Character& c, const ShopWeapon& weapon) {
+  if (isHeld(c, weapon)) return "IN HAND";
+  if (c.level < weapon.fromLevel) return "FROM LEVEL " + number(weapon.fromLevel);
+  if (lowersMaxAttack(c, weapon)) return "LOWER ATTACK";
+  return "";
+}
+
+int colorOf(const game::Character& c, const ShopWeapon& weapon) {
+  if (isHeld(c, weapon)) return kBrightWhite;
+  return isOffered(c, weapon) && canAfford(c, weapon) ? kLightCyan : kLightGrey;
+}
+
 void drawTable(console::Console& console, const game::Character& c, const std::string& message) {
   screens::drawPage(console, "THE SHOP");
   screens::writeAt(console, 5, kLeft, kYellow, "GOLD: " + number(c.gold));
   screens::writeAt(console, 6, kLeft, kBrightWhite,
                    "YOUR WEAPON: " + screens::printable(c.weaponName) + ", ATTACK " + number(c.weaponAttack) +
                        ", MAX. ATTACK " + number(c.maxAttack));
-  screens::writeAt(console, 8, kLeft, kLightGrey, "     WEAPON                ATTACK      PRICE   MAX. ATTACK");
+  screens::writeAt(console, 8, kLeft, kLightGrey, "     WEAPON               ATTACK     PRICE   MAX. ATTACK");
   int row = kFirstWeaponRow;
   for (std::size_t i = 0; i < kShopWeapons.size(); ++i) {
     const ShopWeapon& weapon = kShopWeapons[i];
-    const std::string line = "(" + std::to_string(i + 1) + ") " + leftAligned(std::string(weapon.name), 20) +
-                             rightAligned(number(weapon.attack), 7) + rightAligned(number(weapon.price), 11) +
-                             rightAligned(number(game::maxAttackForClass(c, weapon.attack)), 14);
-    screens::writeAt(console, row++, kLeft, canAfford(c, weapon) ? kLightCyan : kLightGrey, line);
+    std::string line = "(" + std::to_string(i + 1) + ") " + leftAligned(std::string(weapon.name), 20) +
+                       rightAligned(number(weapon.attack), 7) + rightAligned(number(weapon.price), 10) +
+                       rightAligned(number(game::maxAttackForClass(c, weapon.attack)), 14);
+    const std::string note = noteOn(c, weapon);
+    if (!note.empty()) line += " " + note;
+    screens::writeAt(console, row++, kLeft, colorOf(c, weapon), line);
   }
   screens::showMessage(console, kMessageRow, 2, kLightRed, message);
   screens::writeAt(console, 21, kLeft, kLightGrey,
@@ -97,24 +123,30 @@ void compareRow(console::Console& console, int row, std::string_view label, cons
 
 void drawOffer(console::Console& console, const game::Character& c, const ShopWeapon& weapon) {
   const game::Character bought = withWeaponBought(c, weapon);
+  const std::string name(weapon.name);
   screens::drawPage(console, "THE SHOP");
   screens::writeAt(console, 5, kLeft + 16, kYellow, "YOUR WEAPON");
   screens::writeAt(console, 5, kLeft + 40, kYellow, "THE OFFER");
-  compareRow(console, 7, "WEAPON", screens::printable(c.weaponName), std::string(weapon.name));
+  compareRow(console, 7, "WEAPON", screens::printable(c.weaponName), name);
   compareRow(console, 8, "ATTACK", number(c.weaponAttack), number(weapon.attack));
   compareRow(console, 9, "MAX. ATTACK", number(c.maxAttack), number(bought.maxAttack));
   const std::string price = number(weapon.price);
   compareRow(console, 10, "GOLD", number(c.gold),
              canAfford(c, weapon) ? number(bought.gold) + " AFTER PAYING " + price : "THE PRICE IS " + price);
-  if (canAfford(c, weapon)) {
-    screens::writeAt(console, 13, kLeft, kYellow,
-                     "BUY THE " + std::string(weapon.name) + " FOR " + price + " GOLD? (Y/N)");
-    screens::writeAt(console, 15, kLeft, kLightGrey, "THE WEAPON IN HAND IS LEFT IN THE SHOP.");
-  } else {
-    screens::writeAt(console, 13, kLeft, kLightRed,
-                     "YOU NEED " + price + " GOLD FOR THE " + std::string(weapon.name) + ".");
+  if (!canAfford(c, weapon)) {
+    screens::writeAt(console, 13, kLeft, kLightRed, "YOU NEED " + price + " GOLD FOR THE " + name + ".");
     screens::writeAt(console, 15, kLeft, kLightGrey, "ANY KEY: BACK TO THE SHOP.");
+    return;
   }
+  if (lowersMaxAttack(c, weapon)) {
+    screens::writeAt(console, 12, kLeft, kLightRed,
+                     "THE " + name + " LOWERS YOUR MAX. ATTACK FROM " + number(c.maxAttack) + " TO " +
+                         number(bought.maxAttack) + ".");
+    screens::writeAt(console, 13, kLeft, kYellow, "BUY IT ALL THE SAME, FOR " + price + " GOLD? (Y/N)");
+  } else {
+    screens::writeAt(console, 13, kLeft, kYellow, "BUY THE " + name + " FOR " + price + " GOLD? (Y/N)");
+  }
+  screens::writeAt(console, 15, kLeft, kLightGrey, "THE WEAPON IN HAND IS LEFT IN THE SHOP.");
 }
 
 // The offer of one weapon; returns what the shop says afterwards.
@@ -139,6 +171,14 @@ std::string offer(console::Console& console, game::Character& c, const ShopWeapo
   }
 }
 
+// A weapon the shop does not offer: held, or not yet sold at the level.
+std::string notOffered(const game::Character& c, const ShopWeapon& weapon) {
+  const std::string name(weapon.name);
+  if (isHeld(c, weapon)) return "THE " + name + " IS THE WEAPON IN YOUR HAND.";
+  return "THE " + name + " IS SOLD FROM LEVEL " + number(weapon.fromLevel) + " (" +
+         std::string(game::rankOf(weapon.fromLevel).name) + ").";
+}
+
 const ShopWeapon* weaponForKey(char key) {
   if (key < '1' || key > '9') return nullptr;
   const std::size_t index = static_cast<std::size_t>(key - '1');
@@ -146,6 +186,10 @@ const ShopWeapon* weaponForKey(char key) {
 }
 
 }  // namespace
+
+bool lowersMaxAttack(const game::Character& c, const ShopWeapon& weapon) {
+  return game::maxAttackForClass(c, weapon.attack) < c.maxAttack;
+}
 
 std::optional<std::string> visitShop(console::Console& console, game::Character& c, const KeepCharacter& keep) {
   std::string message;
@@ -156,6 +200,10 @@ std::optional<std::string> visitShop(console::Console& console, game::Character&
     if (showsHelpOn(console, key)) continue;
     if (key == console::kEsc || console::upperCase(key) == 'L') return townMessage;
     if (const ShopWeapon* weapon = weaponForKey(key)) {
+      if (!isOffered(c, *weapon)) {
+        message = notOffered(c, *weapon);
+        continue;
+      }
       message = offer(console, c, *weapon, keep);
       if (message.starts_with("YOU BOUGHT")) townMessage = message;
     }

@@ -19,8 +19,9 @@
 #include "game/spell_book.h"
 #include "zuvav/game_folder.h"
 #include "zuvav/launcher.h"
+#include "zuvav/rest.h"
 #include "zuvav/shop.h"
-#include "zuvav/town.h"
+#include "zuvav/training.h"
 
 namespace zuvav::balance {
 namespace {
@@ -31,27 +32,11 @@ constexpr double kSecondsPerKey = 0.5;
 constexpr double kDay = 86400;
 constexpr int kMessageColumn = 47;
 constexpr int kMessageEnd = 74;
-
-// The prices the simulated player looks at, from the game's own spell pages:
-// MANGLE, its cheapest attack on every page it reaches, and HEAL.
-struct SpellCosts {
-  float attack = 0;
-  float heal = 0;
-};
-
-std::optional<SpellCosts> costsFor(const std::string& classCode) {
-  const game::CharacterClass* characterClass = game::findClass(classCode);
-  if (characterClass == nullptr || characterClass->spellBook == game::SpellBook::None) return std::nullopt;
-  SpellCosts costs;
-  for (const game::SpellOffer& spell : game::spellOffers(characterClass->spellBook)) {
-    if (spell.name == "MANGLE") costs.attack = spell.cost;
-    if (spell.name == "HEAL") costs.heal = spell.cost;
-  }
-  return costs;
-}
-
-// The loop's rules of thumb: back to the town below half the HP.
-constexpr double kRestBelow = 0.5;
+// A caster of the spells tactic spends points only on an enemy that would
+// cost it more than this share of its HP by blows alone, and heals below
+// a third of its HP.
+constexpr double kSpellsAbove = 0.2;
+constexpr double kHealBelow = 1.0 / 3;
 
 std::string messageRow(const console::Screen& screen, int row) {
   std::string text = screen.text(row, kMessageColumn, kMessageEnd);
@@ -59,12 +44,54 @@ std::string messageRow(const console::Screen& screen, int row) {
   return text;
 }
 
+std::vector<game::SpellOffer> offersOf(const game::Character& c) {
+  const game::CharacterClass* characterClass = game::findClass(c.classCode);
+  if (characterClass == nullptr) return {};
+  return game::spellOffers(characterClass->spellBook);
+}
+
+// What a damage spell takes from the enemy.
+double damageOf(const game::SpellOffer& spell, const game::Character& c) {
+  return spell.amount == game::SpellAmount::TimesLevel ? spell.value * c.level : spell.value;
+}
+
+bool isAttack(const game::SpellOffer& spell) { return spell.effect == game::SpellEffect::Damage; }
+
+// The cheapest attack spell of the character's book, or nothing.
+std::optional<game::SpellOffer> cheapestAttack(const game::Character& c) {
+  std::optional<game::SpellOffer> cheapest;
+  for (const game::SpellOffer& spell : offersOf(c)) {
+    if (isAttack(spell) && (!cheapest || spell.cost < cheapest->cost)) cheapest = spell;
+  }
+  return cheapest;
+}
+
+std::optional<game::SpellOffer> offerNamed(const game::Character& c, std::string_view name) {
+  for (const game::SpellOffer& spell : offersOf(c)) {
+    if (spell.name == name) return spell;
+  }
+  return std::nullopt;
+}
+
+// What the enemy's blows take, on average, while the character needs
+// `damage` a turn to kill it: every turn but the last is answered.
+double expectedLoss(const combat::Enemy& enemy, double damage) {
+  const double turns = std::ceil(std::max(0.0, static_cast<double>(enemy.hp)) / std::max(damage, 1.0));
+  return std::max(0.0, turns - 1) * static_cast<double>(enemy.maxAttack) / 2;
+}
+
+// What one turn does: a blow, a spell, or running away.
+struct Action {
+  enum Kind { Fight, Cast, Flee } kind = Fight;
+  std::optional<game::SpellOffer> spell;
+};
+
 // Reads the screen and the game at every key wait and answers with one key.
 class Player {
  public:
   // Plays until `killsWanted` kills (then quits); with `loop`, instead
   // until it wants the town (and gets there) or has met `maxFights` enemies.
-  Player(combat::Game& game, console::Headless& keys, Tactics tactics, int killsWanted, float clock, bool loop = false,
+  Player(combat::Game& game, console::Headless& keys, Tactics tactics, int killsWanted, double clock, bool loop = false,
          int maxFights = 0)
       : game_(game),
         keys_(keys),
@@ -84,60 +111,116 @@ class Player {
   int fights() const { return fights_; }
 
  private:
+  const game::Character& me() const { return game_.character; }
+
   char choose(const console::Screen& screen) {
     const std::string top = messageRow(screen, 16);
     if (top == "YOU KILLED IT!") {
       ++kills_;
       return ' ';
     }
-    if (top.starts_with("YOU ARE FIGHTING A LEVEL")) ++fights_;
+    if (top.starts_with("YOU ARE FIGHTING A LEVEL")) {
+      ++fights_;
+      return ' ';
+    }
     if (messageRow(screen, 20).starts_with("DO YOU WANT IT?")) return betterWeapon() ? 'Y' : 'N';
     if (top.find("CHOOSE SPELL") != std::string::npos) return spellPageKey(screen);
     if (loop_) {
-      if (fights_ >= maxFights_ && !game_.enemy.present()) return 'Q';
-      if (!game_.enemy.present()) return wantsTown() ? 'T' : console::kEnter;
-      if (weakened()) return 'R';  // away from the fight, towards the town
+      if (!game_.enemy.present()) {
+        if (fights_ >= maxFights_) return 'Q';
+        return wantsTown() ? 'T' : console::kEnter;
+      }
     } else {
       if (kills_ >= killsWanted_) return 'Q';
       if (!game_.enemy.present()) return console::kEnter;
     }
-    return wantsSpell() ? 'C' : 'F';
+    return keyFor(decide());
   }
 
-  // Low on HP, or a caster out of the points for its attack spell.
-  bool weakened() const {
-    const game::Character& c = game_.character;
-    if (c.hp < c.maxHp * kRestBelow) return true;
-    const std::optional<SpellCosts> costs = costsFor(c.classCode);
-    return tactics_ == Tactics::Spells && costs && c.sp < costs->attack && c.maxSp >= costs->attack;
+  char keyFor(const Action& action) {
+    switch (action.kind) {
+      case Action::Fight: return 'F';
+      case Action::Flee: return 'R';
+      case Action::Cast: wanted_ = action.spell; return 'C';
+    }
+    return 'F';
   }
 
-  // Back to the town to rest, train or buy a better weapon.
+  // The death page opens at full HP and SP (the necromancer's book).
+  bool deathPageOpen() const {
+    return me().hp == me().maxHp && me().sp == me().maxSp && offerNamed(me(), "DEATH").has_value();
+  }
+
+  bool affordable(const game::SpellOffer& spell) const { return !spell.testsSp || spell.cost <= me().sp; }
+
+  Action decide() const {
+    const game::Character& c = me();
+    const combat::Enemy& enemy = game_.enemy;
+    const double meleeLoss = expectedLoss(enemy, static_cast<double>(c.maxAttack) / 2);
+    const bool spells = tactics_ == Tactics::Spells && !offersOf(c).empty();
+    if (spells && deathPageOpen()) {
+      // C offers nothing but DEATH now: worth its points only against an enemy too strong for blows.
+      if (meleeLoss > kFleeShare * c.hp && affordable(*offerNamed(c, "DEATH"))) return {Action::Cast, offerNamed(c, "DEATH")};
+      return {};
+    }
+    if (spells) {
+      const std::optional<game::SpellOffer> heal = offerNamed(c, "HEAL");
+      if (heal && c.hp < c.maxHp * kHealBelow && affordable(*heal)) return {Action::Cast, heal};
+    }
+    if (c.hp < c.maxHp * kRestBelow) return {Action::Flee, std::nullopt};
+    Action action;
+    double loss = meleeLoss;
+    if (spells && meleeLoss > kSpellsAbove * c.hp) {
+      if (const std::optional<game::SpellOffer> spell = bestAttack(enemy)) {
+        action = {Action::Cast, spell};
+        loss = expectedLoss(enemy, damageOf(*spell, c));
+      }
+    }
+    if (loss > kFleeShare * c.hp) return {Action::Flee, std::nullopt};
+    return action;
+  }
+
+  // The cheapest spell the points pay for that kills the enemy at once, else
+  // the one that takes the most; nothing when no spell beats a blow.
+  std::optional<game::SpellOffer> bestAttack(const combat::Enemy& enemy) const {
+    std::optional<game::SpellOffer> killing;
+    std::optional<game::SpellOffer> strongest;
+    for (const game::SpellOffer& spell : offersOf(me())) {
+      if (!isAttack(spell) || !affordable(spell)) continue;
+      const double damage = damageOf(spell, me());
+      if (damage >= enemy.hp && (!killing || spell.cost < killing->cost)) killing = spell;
+      if (!strongest || damage > damageOf(*strongest, me())) strongest = spell;
+    }
+    const std::optional<game::SpellOffer> chosen = killing ? killing : strongest;
+    if (!chosen || damageOf(*chosen, me()) <= static_cast<double>(me().maxAttack) / 2) return std::nullopt;
+    return chosen;
+  }
+
+  // On a spell page: the wanted spell's key on its own page, else M to the next.
+  char spellPageKey(const console::Screen& screen) const {
+    const bool deathPage = messageRow(screen, 18).starts_with("1) DEATH");
+    const bool firstPage = !deathPage && messageRow(screen, 19).starts_with("1) LAVA");
+    const std::string_view page = deathPage ? "DEATH PAGE" : firstPage ? "PAGE 1" : "PAGE 2";
+    if (!wanted_) return console::kEsc;
+    if (wanted_->page == page) return wanted_->key;
+    if (deathPage) return console::kEsc;  // the wanted spell is not on the only page offered
+    return 'M';
+  }
+
+  // Back to the town to rest, train, buy spell points or a better weapon, or train strength.
   bool wantsTown() const {
-    const game::Character& c = game_.character;
-    return weakened() || canTrain(c) || bestAffordableWeapon(c) != nullptr;
+    const game::Character& c = me();
+    if (c.hp < c.maxHp * kTownBelow) return true;
+    if (canTrain(c) || bestAffordableWeapon(c) != nullptr) return true;
+    if (tactics_ == Tactics::Spells) {
+      const std::optional<game::SpellOffer> cheapest = cheapestAttack(c);
+      if (cheapest && c.sp < cheapest->cost && c.gold >= cheapest->cost * spellPointPrice(c)) return true;
+    }
+    return false;
   }
 
   bool betterWeapon() const {
     return game::maxAttackForClass(game_.character, game_.enemy.weaponAttack) > game_.character.maxAttack;
-  }
-
-  bool wantsHeal() const {
-    const game::Character& c = game_.character;
-    const std::optional<SpellCosts> costs = costsFor(c.classCode);
-    return costs && c.hp * 3 < c.maxHp && c.sp >= costs->heal;
-  }
-
-  bool wantsSpell() const {
-    if (tactics_ != Tactics::Spells) return false;
-    const std::optional<SpellCosts> costs = costsFor(game_.character.classCode);
-    return costs && (wantsHeal() || game_.character.sp >= costs->attack);
-  }
-
-  char spellPageKey(const console::Screen& screen) const {
-    if (messageRow(screen, 18).starts_with("1) DEATH")) return '1';
-    if (messageRow(screen, 19).starts_with("1) LAVA")) return 'M';
-    return wantsHeal() ? '3' : '2';  // the second page: HEAL or MANGLE
   }
 
   combat::Game& game_;
@@ -149,6 +232,7 @@ class Player {
   int maxFights_;
   int kills_ = 0;
   int fights_ = 0;
+  std::optional<game::SpellOffer> wanted_;
 };
 
 // The files combat reads, for the character.
@@ -158,6 +242,30 @@ void prepareFolder(const console::FileStore& files, const game::Character& chara
   files.replace(game::kConfigFile, game::configurationContent(handOff));
   files.replace(game::kGameDataFile, game::gameDataContent(handOff));
   files.replace(game::kCharacterFile, game::characterFileContent(character, handOff));
+}
+
+// The weapon the player saves for: the cheapest of the shop that would raise
+// its maximum attack, offered yet or not.
+const ShopWeapon* nextWeapon(const game::Character& c) {
+  const ShopWeapon* next = nullptr;
+  for (const ShopWeapon& weapon : kShopWeapons) {
+    if (game::maxAttackForClass(c, weapon.attack) <= c.maxAttack) continue;
+    if (next == nullptr || weapon.price < next->price) next = &weapon;
+  }
+  return next;
+}
+
+// The gold kept back from strength: the next training and the next weapon.
+double savedFor(const game::Character& c) {
+  const ShopWeapon* next = nextWeapon(c);
+  return static_cast<double>(trainingPrice(c.level)) + (next != nullptr ? next->price : 0);
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 }  // namespace
@@ -228,19 +336,41 @@ ScratchFolder::~ScratchFolder() {
 game::Character trained(game::Character character, int levels) {
   for (int i = 0; i < levels; ++i) {
     character.experience = std::max(character.experience, experienceToTrain(character.level));
+    character.gold = std::max(character.gold, trainingPrice(character.level));
     train(character);
     rest(character);
+    character.sp = character.maxSp;
   }
   return character;
 }
 
-void visitTownAsPlanned(game::Character& c, LoopRun& run) {
+void visitTownAsPlanned(game::Character& c, Tactics tactics, int targetLevel, LoopRun& run) {
   ++run.townVisits;
+  // Every purchase goes through here: the gold it took is counted under `spentOn`.
+  const auto buy = [&](const game::Character& bought, double& spentOn) {
+    const double paid = static_cast<double>(c.gold) - static_cast<double>(bought.gold);
+    spentOn += paid;
+    run.goldSpent += paid;
+    c = bought;
+  };
   rest(c);
-  while (canTrain(c)) train(c);
+  while (canTrain(c)) {
+    game::Character next = c;
+    train(next);
+    buy(next, run.spentOnTraining);
+    if (c.level >= static_cast<float>(targetLevel)) {
+      run.reached = true;
+      return;
+    }
+  }
+  if (tactics == Tactics::Spells) buy(withSpellPointsBought(c), run.spentOnSpellPoints);
   while (const ShopWeapon* weapon = bestAffordableWeapon(c)) {
-    c = withWeaponBought(c, *weapon);
+    buy(withWeaponBought(c, *weapon), run.spentOnWeapons);
     ++run.weaponsBought;
+    if (weapon == &kShopWeapons.back()) run.bestWeaponLevel = c.level;
+  }
+  while (static_cast<double>(c.gold) - strengthPrice(c) >= savedFor(c)) {
+    buy(withStrengthTrained(c), run.spentOnStrength);
   }
 }
 
@@ -256,46 +386,72 @@ LoopRun playLoop(const game::Character& character, Tactics tactics, int targetLe
     keys.setClock(static_cast<float>(std::fmod(now, kDay)));
     console::Console screen(keys);
     combat::Game game(screen, files);
-    Player player(game, keys, tactics, 0, static_cast<float>(std::fmod(now, kDay)), true, maxFights - run.fights);
+    Player player(game, keys, tactics, 0, std::fmod(now, kDay), true, maxFights - run.fights);
     keys.onKeyWait([&](const console::Screen& s) { player.onKeyWait(s); });
     combat::runCombat(game, console::launch::kCombatToken);
     now += kSecondsPerKey * static_cast<double>(keys.keysRead() + 1);
     run.fights += player.fights();
 
     const std::string step = game::readOptions(files.read(game::kOptionsFile));
+    const float goldBefore = c.gold;
     game::HandOff handOff;
     game::readCharacterFile(files.read(game::kCharacterFile), c, handOff);
+    run.goldEarned += std::max(0.0, static_cast<double>(c.gold) - static_cast<double>(goldBefore));
     if (step == game::kStepDead) {
       run.died = true;
     } else if (step == game::kStepTown) {
-      visitTownAsPlanned(c, run);
-      run.reached = c.level >= static_cast<float>(targetLevel);
+      visitTownAsPlanned(c, tactics, targetLevel, run);
     } else if (keys.keysRead() >= kMaxKeys) {
       break;  // undecided
     }
   }
+  run.level = c.level;
   return run;
 }
 
+int LoopTally::reached() const {
+  return static_cast<int>(std::count_if(runs.begin(), runs.end(), [](const LoopRun& r) { return r.reached; }));
+}
+
+int LoopTally::died() const {
+  return static_cast<int>(std::count_if(runs.begin(), runs.end(), [](const LoopRun& r) { return r.died; }));
+}
+
+double LoopTally::reachedShare() const { return runs.empty() ? 0 : static_cast<double>(reached()) / static_cast<double>(runs.size()); }
+
+double LoopTally::diedShare() const { return runs.empty() ? 0 : static_cast<double>(died()) / static_cast<double>(runs.size()); }
+
 double LoopTally::medianFights() const {
-  if (fightsToTarget.empty()) return 0;
-  std::vector<int> sorted = fightsToTarget;
-  std::sort(sorted.begin(), sorted.end());
-  const std::size_t middle = sorted.size() / 2;
-  return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
+  std::vector<double> fights;
+  for (const LoopRun& r : runs) {
+    if (r.reached) fights.push_back(r.fights);
+  }
+  return median(fights);
+}
+
+double LoopTally::medianBestWeaponLevel() const {
+  constexpr double kNever = 1e9;
+  std::vector<double> levels;
+  for (const LoopRun& r : runs) levels.push_back(r.bestWeaponLevel > 0 ? r.bestWeaponLevel : kNever);
+  return median(levels);
+}
+
+double LoopTally::spentShare() const {
+  double earned = 0;
+  double spent = 0;
+  for (const LoopRun& r : runs) {
+    if (!r.reached) continue;
+    earned += r.goldEarned;
+    spent += r.goldSpent;
+  }
+  return earned == 0 ? 0 : spent / earned;
 }
 
 LoopTally loopTally(const game::Character& character, Tactics tactics, int targetLevel, int maxFights, int count,
                     const std::filesystem::path& folder) {
   LoopTally tally;
   for (int seed = 0; seed < count; ++seed) {
-    const LoopRun run = playLoop(character, tactics, targetLevel, maxFights, clockForSeed(seed), folder);
-    ++tally.runs;
-    if (run.reached) {
-      ++tally.reached;
-      tally.fightsToTarget.push_back(run.fights);
-    }
-    if (run.died) ++tally.died;
+    tally.runs.push_back(playLoop(character, tactics, targetLevel, maxFights, clockForSeed(seed), folder));
   }
   return tally;
 }

@@ -1,9 +1,12 @@
-// The balance simulation: a simple player plays the real combat program on
+// The balance simulation: a sensible player plays the real combat program on
 // the screen model (no terminal), from the hand-off files on, with the clock
-// set by a seed, and the loop a player plays around it: fights, the town
-// when HP (or a caster's SP) run low, training when the experience allows,
-// the best weapon the gold pays for. It checks the launcher's numbers:
-// starting values, gains per level, the training rule and the shop's prices.
+// set by a seed, and the loop a player plays around it with the launcher's
+// own rules: fights, the town when HP (or a caster's spell points) run low,
+// training when the experience and the gold allow, the best weapon the shop
+// offers and the gold pays for, spell points bought for gold, strength
+// trained with the gold left. It checks the launcher's numbers: starting
+// values, gains per level, the training rule and its prices, the shop's
+// tiers and prices, the price of spell points.
 #pragma once
 
 #include <filesystem>
@@ -13,10 +16,18 @@
 
 namespace zuvav::balance {
 
-// How the simulated player fights: always F, or (casters) a spell while the
-// spell points last: HEAL below a third of the HP, else MANGLE, and DEATH
-// when that is the only page offered.
+// How the simulated player fights: always F, or (casters) a spell where one
+// does better than a blow, paid with spell points bought in the town.
 enum class Tactics { Melee, Spells };
+
+// How the player judges an enemy: it runs away at once when killing the
+// enemy would cost more than kFleeShare of its HP at the blows it trades,
+// and runs for the town once its HP are below kRestBelow of the maximum.
+// Between encounters it goes to rest below kTownBelow of its HP: resting
+// costs nothing.
+inline constexpr double kFleeShare = 0.6;
+inline constexpr double kRestBelow = 0.5;
+inline constexpr double kTownBelow = 0.9;
 
 struct Outcome {
   int kills = 0;
@@ -32,6 +43,21 @@ Outcome playCombat(const game::Character& character, Tactics tactics, int killsW
 
 // The clock of a seed: hundredths of a second spread over the day.
 float clockForSeed(int seed);
+
+// A folder for the hand-off files of the simulated fights, in memory where
+// the system has such a place (the fights write and flush many small files);
+// removed with everything in it at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 struct Tally {
   int fights = 0;
@@ -49,22 +75,8 @@ Tally firstFights(const game::Character& character, Tactics tactics, int count, 
 double killsBeforeDeath(const game::Character& character, Tactics tactics, int count, int cap,
                         const std::filesystem::path& folder);
 
-// A folder for the hand-off files of the simulated fights, in memory where
-// the system has such a place (the fights write and flush many small files);
-// removed with everything in it at the end.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// The character as the town trains it, `levels` times over (experience given as needed).
+// The character as the town trains it, `levels` times over (experience and
+// gold given as needed).
 game::Character trained(game::Character character, int levels);
 
 // --- The whole loop ---
@@ -74,29 +86,45 @@ game::Character trained(game::Character character, int levels);
 struct LoopRun {
   bool reached = false;  // trained to the level wanted
   bool died = false;
+  float level = 1;       // at the end: where it died, or the level reached
   int fights = 0;        // encounters with an enemy, up to the training that reached the level
   int townVisits = 0;
   int weaponsBought = 0;
+  float bestWeaponLevel = 0;  // the level at which the shop's best weapon was bought; 0: never
+  double goldEarned = 0;      // what the kills added to the gold, up to the level wanted
+  double goldSpent = 0;       // what the town took, up to the level wanted
+  double spentOnTraining = 0;
+  double spentOnWeapons = 0;
+  double spentOnSpellPoints = 0;
+  double spentOnStrength = 0;
 };
 
-// The town as the simulated player uses it: rest, train as far as the
-// experience allows, buy the best weapon the gold pays for.
-void visitTownAsPlanned(game::Character& character, LoopRun& run);
+// The town as the simulated player uses it, in this order: rest, train as
+// far as experience and gold allow, spell points (the spells tactic), the
+// weapon that raises the maximum attack the most, then strength with the
+// gold that is not saved for the next training or the next better weapon.
+// Stops spending once the character has trained to `targetLevel`.
+void visitTownAsPlanned(game::Character& character, Tactics tactics, int targetLevel, LoopRun& run);
 
 LoopRun playLoop(const game::Character& character, Tactics tactics, int targetLevel, int maxFights, float clock,
                  const std::filesystem::path& folder);
 
+// The runs of one class and tactic for the seeds 0 to count - 1.
 struct LoopTally {
-  int runs = 0;
-  int reached = 0;
-  int died = 0;
-  std::vector<int> fightsToTarget;  // of the runs that reached it
-  double reachedShare() const { return runs == 0 ? 0 : static_cast<double>(reached) / runs; }
-  // The median of the fights to the level, over the runs that reached it; 0 when none did.
+  std::vector<LoopRun> runs;
+  int reached() const;
+  int died() const;
+  double reachedShare() const;
+  double diedShare() const;
+  // Medians over the runs that reached the level (0 when none did).
   double medianFights() const;
+  // The level at which the best weapon was bought, over all runs, a run
+  // that never bought it counted above every level.
+  double medianBestWeaponLevel() const;
+  // The share of the gold earned that was spent, over the runs that reached the level.
+  double spentShare() const;
 };
 
-// The loop for the seeds 0 to count - 1.
 LoopTally loopTally(const game::Character& character, Tactics tactics, int targetLevel, int maxFights, int count,
                     const std::filesystem::path& folder);
 

@@ -155,7 +155,7 @@ class LauncherInTerminal(unittest.TestCase):
             self.assertIn("THE TOWN", screen.row(2))
             self.assertEqual(screen.text_at(8, 6, 15), "HP   100 / 5000")
             term.type("r")
-            screen = term.wait_for("YOU REST. HP AND SP ARE FULL AGAIN.")
+            screen = term.wait_for("YOU REST. YOUR HP ARE FULL AGAIN.")
             self.assertEqual(screen.text_at(8, 6, 16), "HP   5000 / 5000")
             self.assertEqual(read_items(self.path("CHARACTR.BAK"))[5:7], ["5000", "5000"])
             term.type("l")
@@ -255,7 +255,9 @@ class LauncherInTerminal(unittest.TestCase):
             gold = int(read_items(self.path("CHARACTR.BAK"))[4])
             self.assertGreaterEqual(gold, 50000)
             term.press_and_wait("s", lambda s: "THE SHOP" in s.row(2), what="the shop")
-            screen = term.press_and_wait("1", "BUY THE IRON MACE FOR 12000 GOLD? (Y/N)")
+            # Wren's blows kill at once: the mace would strike softer, and the shop says so first.
+            screen = term.press_and_wait("1", "BUY IT ALL THE SAME, FOR 12000 GOLD? (Y/N)")
+            self.assertIn("THE IRON MACE LOWERS YOUR MAX. ATTACK FROM 999999 TO 2800.", screen.text())
             self.assertEqual(screen.text_at(7, 22, 9), "OAK STAFF")
             self.assertEqual(screen.text_at(7, 46, 9), "IRON MACE")
             term.press_and_wait("y", "YOU BOUGHT THE IRON MACE.")
@@ -272,7 +274,7 @@ class LauncherInTerminal(unittest.TestCase):
             screen = term.wait_for("(C) CONTINUE")
             self.assertIn("RESTING IN THE TOWN.", screen.text())
             screen = term.press_and_wait("Enter", lambda s: "(R) REST" in s.text(), what="the town")
-            self.assertIn("MAX. ATTACK = 2800", screen.row(7))
+            self.assertIn("MAX. ATTACK = 2800", screen.row(9))
             term.type("q")
             self.assert_ended_cleanly(term, token)
 

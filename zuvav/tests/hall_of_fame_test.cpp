@@ -12,6 +12,7 @@
 #include "game/item_format.h"
 #include "launcher_fixture.h"
 #include "zuvav/character_creation.h"
+#include "zuvav/game_folder.h"
 #include "zuvav/hall_of_fame.h"
 
 namespace {
@@ -274,6 +275,57 @@ TEST(HallOfFame, AFailedWriteIsShownAndTheGameGoesOn) {
   EXPECT_NE(failure.find("Disk full: SCORES.DAT"), std::string::npos) << failure;
   EXPECT_EQ(f.folder.read(zuvav::kScoresFile), zuvav::recordLine(kBob)) << "the old file stays whole";
   EXPECT_EQ(f.runner.combatCalls(), 2u) << "the game went on";
+}
+
+// A character of the last rank, waiting in the town.
+game::Character keeper() {
+  game::Character c = zuvav::newCharacter("ARWEN", *game::findClass("1"));
+  c.level = 20;
+  c.experience = 300000;
+  c.gold = 777;
+  return c;
+}
+
+TEST(HallOfFame, AVictorRetiresFromTheTownIntoTheHallAndLeavesTheFolder) {
+  LauncherFixture f;
+  f.placeCharacter(keeper());
+  f.placeCharacter(keeper(), zuvav::kKeptCharacterFile);
+  f.folder.write(zuvav::kTownFile, "\"TOWN\"\r\n");
+  std::string menu;
+  f.screen.onKeyWait([&](const console::Screen&) {
+    if (f.shows("RETIRED AS KEEPER.")) menu = f.dump();
+  });
+  // Continue into the town, retire, yes; then quit from the start menu.
+  EXPECT_EQ(f.run("\rGYq", zuvav::stages::Start{}), 0);
+  EXPECT_EQ(zuvav::loadHallOfFame(f.files).records,
+            (std::vector<Record>{{"ARWEN", "WARRIOR", 20, 300000, 777, "2026-12-24", "RETIRED AS KEEPER", "KEEPER"}}));
+  for (const std::string_view file : {game::kCharacterFile, zuvav::kKeptCharacterFile, zuvav::kTownFile}) {
+    EXPECT_FALSE(f.folder.has(file)) << file;
+  }
+  EXPECT_EQ(zuvav::examineFolder(f.files).found, zuvav::Found::Nothing) << "the next start finds no character";
+  EXPECT_NE(menu.find("ARWEN THE WARRIOR, LEVEL 20, RETIRED AS KEEPER."), std::string::npos) << menu;
+  EXPECT_EQ(menu.find("(C) CONTINUE"), std::string::npos) << menu;
+  EXPECT_EQ(f.runner.combatCalls(), 0u);
+}
+
+TEST(HallOfFame, AVictorWhoseRecordCannotBeWrittenStaysInTheTown) {
+  LauncherFixture f;
+  f.placeCharacter(keeper());
+  f.folder.write(zuvav::kTownFile, "\"TOWN\"\r\n");
+  f.files.setWriteFault([](std::string_view name) { return name == zuvav::kScoresFile ? ENOSPC : 0; });
+  std::string failure;
+  f.screen.onKeyWait([&](const console::Screen&) {
+    if (failure.empty() && f.shows("A FILE COULD NOT BE WRITTEN")) failure = f.dump();
+  });
+  // Retire, yes, the failure and a key, back in the town: quit.
+  EXPECT_EQ(f.run("\rGY q", zuvav::stages::Start{}), 0);
+  EXPECT_NE(failure.find("THE HALL OF FAME COULD NOT BE WRITTEN: THE CHARACTER STAYS."), std::string::npos) << failure;
+  EXPECT_NE(failure.find("Disk full: SCORES.DAT"), std::string::npos) << failure;
+  EXPECT_FALSE(f.folder.has(zuvav::kScoresFile));
+  EXPECT_EQ(f.characterIn(), keeper());
+  const zuvav::FolderState state = zuvav::examineFolder(f.files);
+  EXPECT_EQ(state.found, zuvav::Found::Character);
+  EXPECT_TRUE(state.inTown) << "it waits in the town to try again";
 }
 
 TEST(HallOfFameScreen, ShowsTheTableAndTheDamagedLines) {

@@ -13,6 +13,7 @@
 #include "game/handoff_files.h"
 #include "launcher_fixture.h"
 #include "zuvav/character_creation.h"
+#include "zuvav/training.h"
 
 namespace {
 
@@ -564,7 +565,10 @@ TEST(Launcher, TheKeptCopyIsReadyBeforeTheNextFightBegins) {
 TEST(Launcher, QuittingInTownKeepsTheCharacterForTheNextStart) {
   LauncherFixture f;
   f.placeCharacter(warrior());
-  f.runner.combatRuns = {combatEnding("TOWN", [](game::Character& c) { c.experience = 1000; })};
+  f.runner.combatRuns = {combatEnding("TOWN", [](game::Character& c) {
+    c.experience = 1000;
+    c.gold = zuvav::trainingPrice(1);  // training costs gold
+  })};
   EXPECT_EQ(f.run("\rTQ"), 0);
   EXPECT_EQ(f.characterIn().level, 2);
   EXPECT_EQ(zuvav::examineFolder(f.files).found, Found::Character);
@@ -937,6 +941,7 @@ TEST(WriteFailures, InTheTownAreShownAndTheFilesStayWhole) {
     f.runner.combatRuns = {combatEnding("TOWN", [](game::Character& ch) {
       ch.hp = 10;
       ch.experience = 1000;
+      ch.gold = zuvav::trainingPrice(1);  // training costs gold
     })};
     int fault = 0;
     f.files.setWriteFault([&](std::string_view name) { return name == game::kCharacterFile ? fault : 0; });

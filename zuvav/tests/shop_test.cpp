@@ -59,21 +59,34 @@ TEST(ShopRule, TheMaximumAttackIsWorkedOutAgainByTheClasssFormula) {
       << "a class outside the table keeps its maximum attack, as with a weapon found";
 }
 
-TEST(ShopRule, TheBestAffordableWeaponIsTheOneThatRaisesTheAttackMost) {
+TEST(ShopRule, TheBestAffordableWeaponIsTheOneOfferedThatRaisesTheAttackMost) {
   struct Case {
     const char* what;
+    float level;
     float gold;
-    const char* best;  // nullptr: none
+    std::string_view held;  // the shop's weapon in hand, if any
+    const char* best;       // nullptr: none
   };
   const Case cases[] = {
-      {"too poor for any", 11999, nullptr},
-      {"exactly the first price", 12000, "IRON MACE"},
-      {"enough for three", 95000, "STEEL LONGSWORD"},
-      {"rich", 999999, "STAR BLADE"},
+      {"too poor for any", 1, 11999, "", nullptr},
+      {"exactly the first price, but held", 1, 12000, "IRON MACE", nullptr},
+      {"exactly the first price", 1, 12000, "", "IRON MACE"},
+      {"rich at level 1: only the first tier", 1, 999999, "", "WAR AXE"},
+      {"rich at level 5", 5, 999999, "", "STEEL LONGSWORD"},
+      {"rich at level 6", 6, 999999, "", "RUNE BLADE"},
+      {"rich at the best weapon's level", 15, 999999, "", "STAR BLADE"},
+      {"the best held is not sold again", 20, 999999, "STAR BLADE", nullptr},
+      {"enough for a lower tier only", 10, 300000, "", "RUNE BLADE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const zuvav::ShopWeapon* best = zuvav::bestAffordableWeapon(ofClass("1", c.gold));
+    game::Character character = ofClass("1", c.gold);
+    character.level = c.level;
+    for (const zuvav::ShopWeapon& weapon : zuvav::kShopWeapons) {
+      if (weapon.name == c.held) character = zuvav::withWeaponBought(character, weapon);
+    }
+    character.gold = c.gold;
+    const zuvav::ShopWeapon* best = zuvav::bestAffordableWeapon(character);
     if (c.best == nullptr) {
       EXPECT_EQ(best, nullptr);
     } else {
@@ -82,17 +95,37 @@ TEST(ShopRule, TheBestAffordableWeaponIsTheOneThatRaisesTheAttackMost) {
     }
   }
   game::Character armed = ofClass("1", 999999);
+  armed.level = 20;
   armed.weaponAttack = 300;
-  armed.maxAttack = zuvav::withWeaponBought(armed, {"BIG", 300, 0}).maxAttack;
+  armed.maxAttack = zuvav::withWeaponBought(armed, {"BIG", 300, 0, 1}).maxAttack;
   EXPECT_EQ(zuvav::bestAffordableWeapon(armed), nullptr) << "nothing beats a better weapon in hand";
 }
 
-TEST(ShopTable, IsPricedInOrderAndFitsThePanel) {
+TEST(ShopRule, HeldIsTheSameNameAndAttackAndLowerIsBelowTheMaximumAttackNow) {
+  game::Character c = ofClass("1", 0);  // BROADSWORD, attack 45
+  const zuvav::ShopWeapon& mace = zuvav::kShopWeapons[0];
+  EXPECT_FALSE(zuvav::isHeld(c, mace));
+  EXPECT_FALSE(zuvav::lowersMaxAttack(c, mace));
+  c.weaponName = std::string(mace.name);
+  EXPECT_FALSE(zuvav::isHeld(c, mace)) << "a found weapon of the same name but another attack is not the shop's";
+  c.weaponAttack = mace.attack;
+  EXPECT_TRUE(zuvav::isHeld(c, mace));
+  EXPECT_FALSE(zuvav::isOffered(c, mace));
+  c.weaponName = "SWORD OF DEATH";
+  c.weaponAttack = 80;
+  c.maxAttack = game::maxAttackForClass(c, 80);
+  EXPECT_TRUE(zuvav::lowersMaxAttack(c, mace));
+  EXPECT_FALSE(zuvav::lowersMaxAttack(c, zuvav::kShopWeapons[1]));
+}
+
+TEST(ShopTable, RisesInAttackAndPriceTierByTierAndFitsThePanel) {
   for (std::size_t i = 0; i < zuvav::kShopWeapons.size(); ++i) {
     EXPECT_LE(zuvav::kShopWeapons[i].name.size(), 19u);
+    EXPECT_LE(zuvav::kShopWeapons[i].price, game::kRewardCap) << "the gold can pay for it";
     if (i > 0) {
       EXPECT_GT(zuvav::kShopWeapons[i].attack, zuvav::kShopWeapons[i - 1].attack);
       EXPECT_GT(zuvav::kShopWeapons[i].price, zuvav::kShopWeapons[i - 1].price);
+      EXPECT_GE(zuvav::kShopWeapons[i].fromLevel, zuvav::kShopWeapons[i - 1].fromLevel);
     }
   }
 }
@@ -120,8 +153,12 @@ TEST(ShopScreen, ShowsTheTableAndTheOfferBesideTheWeaponInHand) {
     if (s.keys.keysRead() == 0) {
       EXPECT_EQ(testing_support::trimmedRow(screen, 5), framed("  GOLD: 30000")) << testing_support::dump(screen);
       EXPECT_EQ(testing_support::trimmedRow(screen, 6), framed("  YOUR WEAPON: BROADSWORD, ATTACK 45, MAX. ATTACK 2025"));
+      EXPECT_EQ(testing_support::trimmedRow(screen, 8),
+                framed("       WEAPON               ATTACK     PRICE   MAX. ATTACK"));
       EXPECT_EQ(testing_support::trimmedRow(screen, 9),
-                framed("  (1) IRON MACE                70      12000          3150"));
+                framed("  (1) IRON MACE                70     12000          3150"));
+      EXPECT_EQ(testing_support::trimmedRow(screen, 11),
+                framed("  (3) STEEL LONGSWORD         110     80000          4950 FROM LEVEL 3"));
     }
     if (s.keys.keysRead() == 1) {
       for (int r = 5; r <= 13; ++r) offer.push_back(testing_support::trimmedRow(screen, r));
@@ -181,6 +218,43 @@ TEST(ShopScreen, AWeaponTooDearIsShownWithItsPriceAndNotSold) {
   EXPECT_EQ(offer[1], framed("  YOU NEED 35000 GOLD FOR THE WAR AXE."));
   EXPECT_EQ(s.character.gold, 30000);
   EXPECT_TRUE(s.written.empty());
+}
+
+TEST(ShopScreen, TheWeaponInHandAndTheWeaponsOfLaterLevelsAreShownButNotOffered) {
+  ShopFixture s;
+  s.character = zuvav::withWeaponBought(ofClass("1", 500000), zuvav::kShopWeapons[1]);  // the war axe
+  s.character.gold = 500000;
+  std::vector<std::string> seen;
+  s.keys.onKeyWait([&](const console::Screen& screen) {
+    seen.push_back(testing_support::trimmedRow(screen, 10) + "|" + testing_support::trimmedRow(screen, 18));
+  });
+  s.visit("25L");
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], framed("  (2) WAR AXE                  90     35000          4050 IN HAND") + "|" + framed(""));
+  EXPECT_EQ(seen[1].substr(seen[1].find('|') + 1), framed("  THE WAR AXE IS THE WEAPON IN YOUR HAND."));
+  EXPECT_EQ(seen[2].substr(seen[2].find('|') + 1), framed("  THE DRAGON LANCE IS SOLD FROM LEVEL 10 (CHAMPION)."));
+  EXPECT_TRUE(s.written.empty()) << "neither is sold";
+  EXPECT_EQ(s.character.gold, 500000);
+}
+
+TEST(ShopScreen, AnOfferThatLowersTheMaximumAttackSaysSoBeforeItAsks) {
+  ShopFixture s;
+  s.character.weaponName = "SWORD OF DEATH";
+  s.character.weaponAttack = 80;
+  s.character.maxAttack = game::maxAttackForClass(s.character, 80);  // 3600
+  std::vector<std::string> table;
+  std::vector<std::string> offer;
+  s.keys.onKeyWait([&](const console::Screen& screen) {
+    if (s.keys.keysRead() == 0) table = {testing_support::trimmedRow(screen, 9)};
+    if (s.keys.keysRead() == 1) offer = {testing_support::trimmedRow(screen, 12), testing_support::trimmedRow(screen, 13)};
+  });
+  s.visit("1yL");
+  EXPECT_EQ(table[0], framed("  (1) IRON MACE                70     12000          3150 LOWER ATTACK"));
+  ASSERT_EQ(offer.size(), 2u);
+  EXPECT_EQ(offer[0], framed("  THE IRON MACE LOWERS YOUR MAX. ATTACK FROM 3600 TO 3150."));
+  EXPECT_EQ(offer[1], framed("  BUY IT ALL THE SAME, FOR 12000 GOLD? (Y/N)"));
+  EXPECT_EQ(s.character.weaponName, "IRON MACE") << "Y buys it all the same";
+  EXPECT_EQ(s.character.maxAttack, 3150);
 }
 
 TEST(ShopScreen, AFailedWriteTakesNoGoldAndSaysWhy) {

@@ -1,4 +1,5 @@
-// The town: the training rule, resting, and the town screen's keys.
+// The town screen: what it shows of the character, its choices and their
+// prices, the keys, and retiring in glory at the last rank.
 #include <gtest/gtest.h>
 
 #include "console/console.h"
@@ -17,77 +18,6 @@ using testing_support::trimmedRow;
 using zuvav_testing::framed;
 
 game::Character ofClass(std::string_view code) { return zuvav::newCharacter("ARWEN", *game::findClass(code)); }
-
-TEST(TrainingRule, NeedsSixHundredTimesTheLevelSquared) {
-  const std::pair<float, float> cases[] = {{1, 600}, {2, 2400}, {3, 5400}, {10, 60000}, {31, 576600}};
-  for (const auto& [level, needed] : cases) {
-    EXPECT_EQ(zuvav::experienceToTrain(level), needed) << level;
-    game::Character c = ofClass("1");
-    c.level = level;
-    c.experience = needed - 1;
-    EXPECT_FALSE(zuvav::canTrain(c)) << level;
-    c.experience = needed;
-    EXPECT_TRUE(zuvav::canTrain(c)) << level;
-  }
-}
-
-TEST(TrainingRule, RaisesTheLevelThePointsAndTheMaximumAttackOfEachClass) {
-  struct Expected {
-    std::string_view code;
-    float maxHp, hp, maxSp, sp, maxAttack;  // at level 2, from 100 HP and -500 SP
-  };
-  const Expected expected[] = {
-      {"1", 16000, 4100, 0, -500, 4050},      // 45 × 40 × 45 × 2 / 40
-      {"2", 15000, 3600, 6000, 1500, 3200},   // 35 × 40 × 40 × 2 / 35
-      {"3", 14500, 3600, 86000, 1500, 3150},  // 35 × 45 × 35 × 2 / 35
-      {"4", 16000, 4100, 0, -500, 3600},      // 35 × 45 × 40 × 2 / 35
-  };
-  for (const Expected& e : expected) {
-    SCOPED_TRACE(e.code);
-    game::Character c = ofClass(e.code);
-    c.hp = 100;
-    c.sp = -500;  // after a DEATH spell
-    c.experience = 600;
-    zuvav::train(c);
-    EXPECT_EQ(c.level, 2);
-    EXPECT_EQ(c.maxHp, e.maxHp);
-    EXPECT_EQ(c.hp, e.hp);
-    EXPECT_EQ(c.maxSp, e.maxSp);
-    EXPECT_EQ(c.sp, e.sp);
-    EXPECT_EQ(c.maxAttack, e.maxAttack);
-    EXPECT_EQ(c.experience, 600) << "experience is not spent";
-  }
-}
-
-TEST(TrainingRule, WorksTheMaximumAttackOutWithTheWeaponInHand) {
-  game::Character c = ofClass("1");  // strength 45, agility 40
-  c.weaponName = "SWORD OF DEATH";
-  c.weaponAttack = 62;
-  c.level = 2;
-  c.experience = 4000;
-  zuvav::train(c);
-  EXPECT_EQ(c.maxAttack, 45 * 40 * 62 * 3 / 40);  // 8370, exact
-}
-
-TEST(TrainingRule, AClassOutsideTheTableGainsOnlyTheLevel) {
-  game::Character c = ofClass("1");
-  c.classCode = "7";
-  c.experience = 1000;
-  const game::Character before = c;
-  zuvav::train(c);
-  EXPECT_EQ(c.level, 2);
-  EXPECT_EQ(c.maxHp, before.maxHp);
-  EXPECT_EQ(c.maxAttack, before.maxAttack);
-}
-
-TEST(Rest, FillsHpAndSp) {
-  game::Character c = ofClass("3");
-  c.hp = 1;
-  c.sp = -76500;
-  zuvav::rest(c);
-  EXPECT_EQ(c.hp, c.maxHp);
-  EXPECT_EQ(c.sp, c.maxSp);
-}
 
 // The town on the screen model; what it writes is recorded, and a write
 // can be made to fail as a full disk would.
@@ -108,62 +38,167 @@ struct TownFixture {
   bool failWrites = false;
 };
 
-TEST(Town, ShowsTheCharacterAndTheChoicesInTheGamesStyle) {
+TEST(Town, ShowsTheCharacterItsRankAndTheChoicesWithTheirPricesInTheGamesStyle) {
   TownFixture t;
   t.character.hp = 120;
+  t.character.sp = 1000;
   t.character.experience = 250;
   t.character.gold = 9999;
   EXPECT_EQ(t.visit("q"), zuvav::TownExit::Quit);
   const console::Screen& s = t.console.screen();
   EXPECT_EQ(trimmedRow(s, 2), framed(std::string(32, ' ') + "THE TOWN")) << dump(s);
   EXPECT_EQ(t.row(5), framed("  NAME:  ARWEN                        CLASS: SORCERER"));
-  EXPECT_EQ(t.row(6), framed("  LEVEL: 1                            EXPERIENCE: 250"));
-  EXPECT_EQ(t.row(7), framed("  GOLD: 9999                          MAX. ATTACK = 1600"));
-  EXPECT_EQ(t.row(8), framed("  HP   120 / 11500                    SP   4000 / 4000"));
-  EXPECT_EQ(t.row(10), framed("  TRAINING TO LEVEL 2 NEEDS 600 EXPERIENCE."));
-  EXPECT_EQ(t.row(12), framed("  (R) REST         HP AND SP BACK TO THEIR MAXIMUM"));
-  EXPECT_EQ(t.row(14), framed("  (S) SHOP         WEAPONS FOR GOLD"));
-  EXPECT_EQ(t.row(15), framed("  (H) HOW TO PLAY  THE KEYS, THE SPELLS, THE RULES (ALSO ?)"));
-  EXPECT_EQ(t.row(17), framed("  (Q) QUIT GAME    THE CHARACTER WAITS HERE FOR THE NEXT START"));
+  EXPECT_EQ(t.row(6), framed("  LEVEL: 1                            RANK:  NOVICE"));
+  EXPECT_EQ(t.row(7), framed("  EXPERIENCE: 250                     GOLD: 9999"));
+  EXPECT_EQ(t.row(8), framed("  HP   120 / 11500                    SP   1000 / 4000"));
+  EXPECT_EQ(t.row(9), framed("  STRENGTH = 35                       MAX. ATTACK = 1600"));
+  EXPECT_EQ(t.row(10), framed("  TRAINING TO LEVEL 2 NEEDS 600 EXPERIENCE AND 2500 GOLD."));
+  EXPECT_EQ(t.row(11), framed("  LEVEL 3 BRINGS THE RANK OF ADEPT."));
+  EXPECT_EQ(t.row(12), framed("  (R) REST          HP BACK TO THEIR MAXIMUM, FOR NOTHING"));
+  EXPECT_EQ(t.row(13), framed("  (P) SPELL POINTS  SP BACK TO THEIR MAXIMUM FOR 15000 GOLD"));
+  EXPECT_EQ(t.row(14), framed("  (T) TRAIN         LEVEL 2 FOR 2500 GOLD"));
+  EXPECT_EQ(t.row(15), framed("  (A) STRENGTH      +1 FOR 500 GOLD, A STRONGER BLOW FOR GOOD"));
+  EXPECT_EQ(t.row(16), framed("  (S) SHOP          WEAPONS FOR GOLD"));
+  EXPECT_EQ(t.row(17), framed("  (H) HOW TO PLAY   THE KEYS, THE SPELLS, THE RULES (ALSO ?)"));
+  EXPECT_EQ(t.row(19), framed("  (Q) QUIT GAME     THE CHARACTER WAITS HERE FOR THE NEXT START"));
+  EXPECT_EQ(t.row(20), framed("")) << "no retiring below the last rank";
+  EXPECT_EQ(t.row(21), framed("  WELCOME TO TOWN."));
   // Heading yellow, labels in the panel's colours, choices light cyan.
   EXPECT_EQ(testing_support::colorRow(s, 2, 36, 43), "EEE.EEEE");
   EXPECT_EQ(testing_support::colorRow(s, 5, 6, 10), "CCCCC");
   EXPECT_EQ(testing_support::colorRow(s, 12, 6, 8), "BBB");
 }
 
-TEST(Town, RestFillsThePointsAndKeepsTheCharacterAtOnce) {
+TEST(Town, AClassWithoutSpellPointsIsNotOfferedThem) {
+  TownFixture t;
+  t.character = ofClass("1");
+  t.character.gold = 500;
+  t.visit("pq");
+  EXPECT_EQ(t.row(13), framed("  (T) TRAIN         LEVEL 2 FOR 2500 GOLD"));
+  EXPECT_TRUE(t.written.empty());
+  EXPECT_EQ(t.character.gold, 500);
+}
+
+TEST(Town, RestFillsTheHpForNothingAndKeepsTheCharacterAtOnce) {
   TownFixture t;
   t.character.hp = 10;
   t.character.sp = 0;
+  t.character.gold = 100;
   EXPECT_EQ(t.visit("rL"), zuvav::TownExit::Leave);
   EXPECT_EQ(t.character.hp, t.character.maxHp);
-  EXPECT_EQ(t.character.sp, t.character.maxSp);
+  EXPECT_EQ(t.character.sp, 0) << "spell points are not rested back";
+  EXPECT_EQ(t.character.gold, 100);
   ASSERT_EQ(t.written.size(), 1u);
   EXPECT_EQ(t.written[0], t.character);
-  EXPECT_EQ(t.row(19), framed("  YOU REST. HP AND SP ARE FULL AGAIN."));
+  EXPECT_EQ(t.row(21), framed("  YOU REST. YOUR HP ARE FULL AGAIN."));
 }
 
-TEST(Town, TrainsOnlyWhenTheExperienceAllows) {
+TEST(Town, SpellPointsAreBoughtForGoldAsFarAsItGoes) {
+  struct Case {
+    const char* what;
+    float sp;
+    float gold;
+    float spAfter;
+    std::size_t writes;
+    const char* said;
+  };
+  // A sorcerer of level 1: 4000 SP, 5 gold a point.
+  const Case cases[] = {
+      {"all of them", 0, 25000, 4000, 1, "  YOUR SP ARE FULL AGAIN, FOR 20000 GOLD."},
+      {"as far as the gold goes", 0, 5003, 1000, 1, "  YOU BUY 1000 SP FOR 5000 GOLD, ALL THAT YOUR GOLD PAYS FOR."},
+      {"not a point's worth", 0, 4, 0, 0, "  YOU NEED 5 GOLD FOR A SPELL POINT."},
+      {"none missing", 4000, 25000, 4000, 0, "  YOUR SP ARE FULL."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TownFixture t;
+    t.character.sp = c.sp;
+    t.character.gold = c.gold;
+    t.visit("PQ");
+    EXPECT_EQ(t.character.sp, c.spAfter);
+    EXPECT_EQ(t.written.size(), c.writes);
+    EXPECT_EQ(t.row(21), framed(c.said));
+  }
+}
+
+TEST(Town, TrainsOnlyWhenTheExperienceAndTheGoldAllowAndSaysSo) {
   TownFixture t;
   t.character.experience = 599;
+  t.character.gold = 2500;
   t.visit("tq");
   EXPECT_EQ(t.character.level, 1);
   EXPECT_TRUE(t.written.empty());
-  EXPECT_EQ(t.row(19), framed("  YOU NEED 600 EXPERIENCE TO TRAIN."));
+  EXPECT_EQ(t.row(21), framed("  YOU NEED 600 EXPERIENCE TO TRAIN."));
+
+  TownFixture poor;
+  poor.character.experience = 600;
+  poor.character.gold = 2499;
+  poor.visit("tq");
+  EXPECT_EQ(poor.character.level, 1);
+  EXPECT_EQ(poor.row(10), framed("  YOU HAVE THE EXPERIENCE FOR LEVEL 2; IT COSTS 2500 GOLD."));
+  EXPECT_EQ(poor.row(21), framed("  YOU NEED 2500 GOLD TO TRAIN."));
 
   TownFixture u;
   u.character.experience = 2400;
+  u.character.gold = 12600;  // 2500 for level 2, 10000 for level 3
+  std::string before;
+  std::string beforeColor;
+  u.keys.onKeyWait([&](const console::Screen& s) {
+    if (u.keys.keysRead() == 0) {
+      before = trimmedRow(s, 10);
+      beforeColor = testing_support::colorRow(s, 10, 6, 8);
+    }
+  });
   u.visit("TTQ");  // enough for two levels, one at a time
+  EXPECT_EQ(before, framed("  YOU CAN TRAIN NOW: LEVEL 2 FOR 2500 GOLD."));
+  EXPECT_EQ(beforeColor, "EEE") << "yellow, to be seen";
+  EXPECT_EQ(testing_support::colorRow(u.console.screen(), 10, 6, 8), "777") << "nothing to train now: grey";
   EXPECT_EQ(u.character.level, 3);
+  EXPECT_EQ(u.character.gold, 100);
   EXPECT_EQ(u.written.size(), 2u);
-  EXPECT_EQ(u.row(19), framed("  YOU ARE NOW LEVEL 3!"));
-  EXPECT_EQ(u.row(10), framed("  TRAINING TO LEVEL 4 NEEDS 5400 EXPERIENCE."));
+  EXPECT_EQ(u.row(21), framed("  YOU ARE NOW LEVEL 3!"));
+  EXPECT_EQ(u.row(22), framed("  YOUR RANK IS NOW ADEPT."));
+  EXPECT_EQ(u.row(10), framed("  TRAINING TO LEVEL 4 NEEDS 5400 EXPERIENCE AND 22500 GOLD."));
+  EXPECT_EQ(u.row(11), framed("  LEVEL 6 BRINGS THE RANK OF VETERAN."));
+}
+
+TEST(Town, StrengthIsTrainedForGold) {
+  TownFixture t;
+  t.character.gold = 1499;  // 500 for the first point, 1000 for the second
+  t.visit("aaq");
+  EXPECT_EQ(t.character.strength, 36);
+  EXPECT_EQ(t.character.gold, 999);
+  EXPECT_EQ(t.character.maxAttack, 36 * 40 * 40 / 35);  // 1645
+  EXPECT_EQ(t.written.size(), 1u);
+  EXPECT_EQ(t.row(21), framed("  YOU NEED 1000 GOLD FOR A POINT OF STRENGTH."));
+
+  TownFixture once;
+  once.character.gold = 500;
+  once.visit("Aq");
+  EXPECT_EQ(once.row(21), framed("  YOUR STRENGTH IS NOW 36. MAX. ATTACK NOW 1645."));
+}
+
+TEST(Town, AFailedWriteChangesNothingAndSaysWhy) {
+  TownFixture t;
+  t.failWrites = true;
+  t.character.hp = 10;
+  t.character.sp = 0;
+  t.character.experience = 600;
+  t.character.gold = 30000;
+  const game::Character before = t.character;
+  for (const char key : {'R', 'P', 'T', 'A'}) {
+    SCOPED_TRACE(key);
+    t.visit(std::string(1, key) + "q");
+    EXPECT_EQ(t.character, before);
+    EXPECT_EQ(t.row(21), framed("  THE CHARACTER COULD NOT BE WRITTEN, NOTHING CHANGED:"));
+    EXPECT_EQ(t.row(22), framed("  Disk full: CHARACTR.BAK"));
+  }
 }
 
 TEST(Town, LeavesOrQuitsAndIgnoresOtherKeys) {
   const std::pair<const char*, zuvav::TownExit> cases[] = {
       {"l", zuvav::TownExit::Leave}, {"L", zuvav::TownExit::Leave}, {"q", zuvav::TownExit::Quit},
-      {"\x1b", zuvav::TownExit::Quit}, {"x9 \rQ", zuvav::TownExit::Quit}};
+      {"\x1b", zuvav::TownExit::Quit}, {"x9 \rGQ", zuvav::TownExit::Quit}};
   for (const auto& [pressed, exit] : cases) {
     TownFixture t;
     const game::Character before = t.character;
@@ -171,6 +206,32 @@ TEST(Town, LeavesOrQuitsAndIgnoresOtherKeys) {
     EXPECT_EQ(t.character, before);
     EXPECT_EQ(t.keys.keysLeft(), 0u);
   }
+}
+
+TEST(Town, ACharacterOfTheLastRankMayRetireInGloryOnceItSaysYes) {
+  TownFixture t;
+  t.character.level = 20;
+  std::vector<std::string> question;
+  t.keys.onKeyWait([&](const console::Screen& s) {
+    if (t.keys.keysRead() == 1) {
+      for (const int r : {2, 6, 7, 8, 13}) question.push_back(trimmedRow(s, r));
+    }
+  });
+  EXPECT_EQ(t.visit("gnq"), zuvav::TownExit::Quit) << "N goes back to the town";
+  EXPECT_EQ(t.row(11), framed("  YOU HOLD THE LAST RANK: G RETIRES YOU IN GLORY."));
+  EXPECT_EQ(t.row(20), framed("  (G) RETIRE        IN GLORY, AS KEEPER: INTO THE HALL OF FAME"));
+  ASSERT_EQ(question.size(), 5u);
+  EXPECT_EQ(question[0], framed(std::string(28, ' ') + "RETIRE IN GLORY?"));
+  EXPECT_EQ(question[1], framed("  ARWEN THE SORCERER, LEVEL 20, HOLDS THE LAST RANK: KEEPER."));
+  EXPECT_EQ(question[2], framed("  ARWEN LEAVES THE GAME AS A VICTOR AND ENTERS THE HALL OF FAME,"));
+  EXPECT_EQ(question[3], framed("  RETIRED AS KEEPER."));
+  EXPECT_EQ(question[4], framed("  RETIRE ARWEN IN GLORY? (Y/N)"));
+
+  TownFixture yes;
+  yes.character.level = 20;
+  EXPECT_EQ(yes.visit("G?\x1bxy"), zuvav::TownExit::RetireInGlory) << "? shows the help, other keys wait";
+  EXPECT_EQ(yes.keys.keysLeft(), 0u);
+  EXPECT_TRUE(yes.written.empty()) << "the town itself writes nothing for it";
 }
 
 }  // namespace

@@ -1,28 +1,33 @@
 // The launcher's numbers (starting values, gains per level, the training
-// rule, the shop's prices) checked with the real combat code over fixed
-// clock seeds: over the whole loop of fights, rests, training and the shop
-// every class reaches level 3 in most runs, and none takes more than twice
-// as many fights as another.
+// rule and its prices, the shop's tiers, the price of spell points, the
+// price of strength) checked with the real combat code over fixed clock
+// seeds: over the whole loop of fights, rests, training and the town's
+// goods, every class and tactic reaches level 10 in most runs, at a pace
+// within half as much again of the others, with a death rate that is real
+// but not most; the shop's best weapon comes after level 10, and most of
+// the gold won is spent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "combat/enemy_roster.h"
 #include "tools/balance/balance.h"
 #include "zuvav/character_creation.h"
+#include "zuvav/rest.h"
 #include "zuvav/shop.h"
-#include "zuvav/town.h"
+#include "zuvav/training.h"
 
 namespace {
 
 using zuvav::balance::Tactics;
 
 constexpr int kSeeds = 200;
-constexpr int kTargetLevel = 3;
-constexpr int kMaxFights = 400;
+constexpr int kTargetLevel = 10;
+constexpr int kMaxFights = 5000;
 
 game::Character fresh(std::string_view code) { return zuvav::newCharacter("SIMULATED", *game::findClass(code)); }
 
-TEST(Balance, OverTheWholeLoopEveryClassReachesLevelThreeAtAComparablePace) {
+TEST(Balance, OverTheWholeLoopEveryClassAndTacticReachesLevelTenInTheBand) {
   zuvav::balance::ScratchFolder folder;
   double slowest = 0;
   double fastest = 1e9;
@@ -33,30 +38,83 @@ TEST(Balance, OverTheWholeLoopEveryClassReachesLevelThreeAtAComparablePace) {
       SCOPED_TRACE(std::string(characterClass.name) + (tactic == Tactics::Melee ? " melee" : " spells"));
       const zuvav::balance::LoopTally tally = zuvav::balance::loopTally(
           zuvav::newCharacter("SIMULATED", characterClass), tactic, kTargetLevel, kMaxFights, kSeeds, folder.path());
-      EXPECT_EQ(tally.runs, kSeeds);
-      EXPECT_GE(tally.reachedShare(), 0.8);
-      EXPECT_EQ(tally.reached + tally.died, tally.runs) << "every run decided";
+      ASSERT_EQ(tally.runs.size(), static_cast<std::size_t>(kSeeds));
+      EXPECT_EQ(tally.reached() + tally.died(), kSeeds) << "every run decided";
+      EXPECT_GE(tally.reachedShare(), 0.6);
+      EXPECT_GE(tally.diedShare(), 0.05) << "no row that cannot lose";
+      EXPECT_LE(tally.diedShare(), 0.5);
+      EXPECT_GE(tally.medianBestWeaponLevel(), kTargetLevel) << "the shop's best weapon comes later";
+      EXPECT_GE(tally.spentShare(), 0.6) << "the gold won is spent";
       slowest = std::max(slowest, tally.medianFights());
       fastest = std::min(fastest, tally.medianFights());
     }
   }
   EXPECT_GT(fastest, 0);
-  EXPECT_LE(slowest, 2 * fastest) << "the slowest median " << slowest << ", the fastest " << fastest;
+  EXPECT_LE(slowest, 1.5 * fastest) << "the slowest median " << slowest << ", the fastest " << fastest;
 }
 
-TEST(Balance, TheSimulatedTownRestsTrainsAsFarAsItCanAndBuysTheBestWeapon) {
+TEST(Balance, TheSimulatedTownTrainsBuysTheBestWeaponAndSpendsTheRestOnStrength) {
   game::Character c = fresh("1");
+  c.level = 3;
   c.hp = 5;
-  c.experience = zuvav::experienceToTrain(2);  // enough for level 3, not for 4
-  c.gold = zuvav::kShopWeapons[2].price + 1;
+  c.experience = zuvav::experienceToTrain(4);  // enough for level 5, not for 6
+  const float training = zuvav::trainingPrice(3) + zuvav::trainingPrice(4);
+  const zuvav::ShopWeapon& longsword = zuvav::kShopWeapons[2];  // the best sold at level 5
+  c.gold = training + longsword.price + 1;  // too little to spare for strength
   zuvav::balance::LoopRun run;
-  zuvav::balance::visitTownAsPlanned(c, run);
-  EXPECT_EQ(c.level, 3);
+  zuvav::balance::visitTownAsPlanned(c, Tactics::Melee, kTargetLevel, run);
+  EXPECT_EQ(c.level, 5);
   EXPECT_EQ(c.hp, c.maxHp);
-  EXPECT_EQ(c.weaponName, zuvav::kShopWeapons[2].name);
-  EXPECT_EQ(c.gold, 1);
-  EXPECT_EQ(run.townVisits, 1);
+  EXPECT_EQ(c.weaponName, longsword.name);
+  EXPECT_EQ(run.spentOnTraining, training);
+  EXPECT_EQ(run.spentOnWeapons, longsword.price);
+  EXPECT_EQ(run.goldSpent, run.spentOnTraining + run.spentOnWeapons + run.spentOnStrength);
   EXPECT_EQ(run.weaponsBought, 1);
+  EXPECT_EQ(run.townVisits, 1);
+
+  // With gold beyond what the next training and the next weapon need, strength.
+  game::Character rich = fresh("1");
+  rich.gold = 900000;
+  zuvav::balance::LoopRun richRun;
+  zuvav::balance::visitTownAsPlanned(rich, Tactics::Melee, kTargetLevel, richRun);
+  EXPECT_GT(rich.strength, fresh("1").strength);
+  EXPECT_GT(richRun.spentOnStrength, 0);
+  const zuvav::ShopWeapon& next = zuvav::kShopWeapons[2];  // not sold at level 1: saved for
+  EXPECT_GE(rich.gold, zuvav::trainingPrice(1) + next.price);
+
+  // A caster of the spells tactic buys its points first; the melee tactic does not.
+  game::Character caster = fresh("2");
+  caster.sp = 0;
+  caster.gold = zuvav::spellPointsPrice(caster);
+  game::Character meleeCaster = caster;
+  zuvav::balance::LoopRun casterRun;
+  zuvav::balance::visitTownAsPlanned(caster, Tactics::Spells, kTargetLevel, casterRun);
+  EXPECT_EQ(caster.sp, caster.maxSp);
+  EXPECT_EQ(casterRun.spentOnSpellPoints, meleeCaster.gold);
+  zuvav::balance::visitTownAsPlanned(meleeCaster, Tactics::Melee, kTargetLevel, casterRun);
+  EXPECT_EQ(meleeCaster.sp, 0);
+}
+
+// The richest kill among the kinds of the roster named.
+float richestKill(std::initializer_list<std::string_view> kinds) {
+  float richest = 0;
+  for (const std::string_view name : kinds) richest = std::max(richest, static_cast<float>(combat::findEnemyKind(name)->gold.max));
+  return richest;
+}
+
+TEST(Balance, TheNecromancersDeathCostsMoreThanAnyKillOfItsLevelPays) {
+  // The loop that could not lose (DEATH, wait for no enemy, rest, DEATH
+  // again) pays for the points of every DEATH.
+  const float firstBand = richestKill({"APPRENTICE MAGE", "DRUID", "PRIEST", "PICK POCKET", "ELF ARCHER", "BARBARIAN", "SENTINEL"});
+  const float secondBand = std::max(firstBand, richestKill({"WIZARD", "GREAT MAGE", "DEMON", "DEMONESS", "SLIME", "SKELETON",
+                                                            "BERSERKER", "GNOME WARRIOR", "GHOUL", "GIANT SLIME"}));
+  game::Character c = fresh("3");
+  for (const float level : {1.0f, 5.0f, 6.0f, 10.0f, 19.0f}) {
+    SCOPED_TRACE(level);
+    c.level = level;
+    c.sp = c.maxSp - 80000;
+    EXPECT_GT(zuvav::spellPointsPrice(c), level < 6 ? firstBand : secondBand);
+  }
 }
 
 TEST(Balance, CastersWinWithTheirSpellsUntilThePointsRunOut) {
@@ -87,7 +145,9 @@ TEST(Balance, TheSimulatedPlayerPlaysTheRealGameTheSameWayForTheSameSeed) {
   const auto loopAgain = zuvav::balance::playLoop(fresh("2"), Tactics::Spells, 3, kMaxFights, zuvav::balance::clockForSeed(3), folder.path());
   EXPECT_EQ(loop.fights, loopAgain.fights);
   EXPECT_EQ(loop.reached, loopAgain.reached);
+  EXPECT_EQ(loop.goldSpent, loopAgain.goldSpent);
   EXPECT_GT(loop.townVisits, 0) << "the loop goes through the town";
+  EXPECT_GT(loop.goldEarned, 0);
 }
 
 }  // namespace
