@@ -3,7 +3,8 @@
 // Esc in turn a few times a second ("spread"), and every player pressing
 // the same key at the same instant, round after round ("together"). The
 // same keys go to local pseudo-terminals: one game for the spread keys, as
-// many games as players for the keys together. Reports the latency from a
+// many games as players for the keys together, held by as many processes
+// as the players' threads. Reports the latency from a
 // key to the first output after it (median, p99, max), the memory per
 // player and the host's CPU, for each of several runs (a fresh host each)
 // and then the least, the median and the most of each figure over the
@@ -13,7 +14,9 @@
 // prints everything, with the date and the machine's load.
 //
 //   SERVE_BINARY=... ZUVAV_BINARY=... node load.mjs [PLAYERS] [KEYS] [ROUNDS] [RUNS]
-import { execFileSync } from "node:child_process";
+//
+// SERVE_ARGUMENTS adds to the host's command line (--threads 1, say).
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -111,21 +114,70 @@ const machine = () => `${os.cpus().length} cores, load average ${os.loadavg().ma
 
 // --- the local baselines ---
 
-function localRun(zuvav) {
+// A share of the local games in a process of its own (local_pty.py --share),
+// answering a line for each line asked.
+class LocalShare {
+  constructor(zuvav, count) {
+    this.child = spawn("python3", [path.join(here, "local_pty.py"), "--share", zuvav, String(count)],
+      { stdio: ["pipe", "pipe", "inherit"] });
+    this.lines = [];
+    this.waiters = [];
+    let rest = "";
+    this.child.stdout.on("data", (chunk) => {
+      const parts = (rest + chunk).split("\n");
+      rest = parts.pop();
+      for (const line of parts) {
+        const waiter = this.waiters.shift();
+        if (waiter) waiter(line);
+        else this.lines.push(line);
+      }
+    });
+    this.ended = new Promise((resolve) => this.child.on("exit", resolve));
+  }
+  nextLine() {
+    if (this.lines.length) return Promise.resolve(this.lines.shift());
+    return new Promise((resolve, reject) => {
+      this.waiters.push(resolve);
+      this.ended.then(() => reject(new Error("a local share ended early")));
+    });
+  }
+  ask(line) {
+    this.child.stdin.write(`${line}\n`);
+    return this.nextLine();
+  }
+  end() {
+    this.child.stdin.end("end\n");
+    return this.ended;
+  }
+}
+
+// Every share presses the key at the same instant, 50 ms from now.
+const togetherAt = () => process.hrtime.bigint() + 50_000_000n;
+
+async function localRun(zuvav) {
   const one = JSON.parse(execFileSync("python3", [path.join(here, "local_pty.py"), zuvav, String(localKeys)]).toString());
-  const many = JSON.parse(execFileSync("python3",
-    [path.join(here, "local_pty.py"), "--together", zuvav, String(players), String(rounds)],
-    { maxBuffer: 64 << 20 }).toString());
-  return {
-    spread: { v: one.filter((_, i) => i % 2 === 0), esc: one.filter((_, i) => i % 2 === 1) },
-    together: many,
-  };
+  const shares = Array.from({ length: clientThreads }, (_, t) =>
+    new LocalShare(zuvav, Math.floor(players / clientThreads) + (t < players % clientThreads ? 1 : 0)));
+  const together = { v: [], esc: [] };
+  try {
+    await Promise.all(shares.map((share) => share.nextLine()));
+    for (let round = 0; round < rounds; ++round) {
+      const key = round % 2 === 0 ? "v" : "\x1b";
+      const at = togetherAt();
+      const answers = await Promise.all(shares.map((share) => share.ask(`${Buffer.from(key).toString("hex")} ${at}`)));
+      together[key === "v" ? "v" : "esc"].push(...answers.flatMap((line) => JSON.parse(line)));
+    }
+  } finally {
+    await Promise.all(shares.map((share) => share.end()));
+  }
+  return { spread: { v: one.filter((_, i) => i % 2 === 0), esc: one.filter((_, i) => i % 2 === 1) }, together };
 }
 
 // --- one run against a fresh host ---
 
 async function hostRun() {
-  const host = await startHost(["--max-games", String(players + 10), "--hash-threads", "8"]);
+  const extra = (process.env.SERVE_ARGUMENTS ?? "").split(" ").filter(Boolean);
+  const host = await startHost(["--max-games", String(players + 10), "--hash-threads", "8", ...extra]);
   const threads = Array.from({ length: clientThreads }, () => new ClientThread());
   try {
     const pid = host.child.pid;
@@ -184,7 +236,7 @@ async function hostRun() {
     const together = { v: [], esc: [] };
     for (let round = 0; round < rounds; ++round) {
       const key = round % 2 === 0 ? "v" : "\x1b";
-      const at = process.hrtime.bigint() + 50_000_000n;
+      const at = togetherAt();
       const answers = await Promise.all(threads.map((thread) => thread.ask({ together: key, at })));
       together[key === "v" ? "v" : "esc"].push(...answers.flatMap((a) => a.latencies));
     }
@@ -265,11 +317,11 @@ const zuvav = process.env.ZUVAV_BINARY;
 if (!zuvav) throw new Error("ZUVAV_BINARY names the launcher for the local baselines");
 console.log(`# zuvav-serve under load: ${players} players, ${keysEach} keys each spread, ${rounds} rounds of keys together, ` +
   `${runs} runs; clients on ${clientThreads} threads`);
-console.log(`started ${new Date().toISOString()}, ${machine()}`);
+console.log(`started ${new Date().toISOString()}, ${machine()}; the host's extra arguments: ${process.env.SERVE_ARGUMENTS ?? "none"}`);
 const locals = [];
 const results = [];
 for (let run = 0; run < runs; ++run) {
-  locals.push(localRun(zuvav));
+  locals.push(await localRun(zuvav));
   results.push(await hostRun());
   printRun(run, locals[run], results[run]);
 }

@@ -11,22 +11,36 @@ import WebSocket from "ws";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const now = () => process.hrtime.bigint();
-const msSince = (start) => Number(now() - start) / 1e6;
 const flat = (text) => text.replace(/\x1b(\[[0-9;?]*[ -/]*[@-~]|\][^\x07]*\x07|[()][0-9A-Za-z]|[=>78])/g, "").replace(/\s/g, "");
 
 // One player: the screen as text without escapes or blanks, enough to tell
-// where the game is; a key's latency runs to the first output after it.
+// where the game is; a key's latency runs to the first output after it,
+// timed as the output arrives, before anything else is done with it.
 class LoadPlayer {
   constructor(port, origin, cookie, localAddress) {
-    this.seen = "";
+    this.chunks = [];
+    this.flatSeen = "";
     this.waiters = [];
     this.socket = new WebSocket(`ws://127.0.0.1:${port}/play`, { headers: { Cookie: cookie }, origin, localAddress });
     this.opened = new Promise((resolve, reject) => { this.socket.on("open", resolve); this.socket.on("error", reject); });
     this.socket.on("message", (data, binary) => {
       if (!binary) return;
-      this.seen = (this.seen + flat(data.toString("utf8"))).slice(-4000);
-      for (const waiter of this.waiters.splice(0)) waiter();
+      const at = now();
+      this.chunks.push(data);
+      for (const waiter of this.waiters.splice(0)) waiter(at);
     });
+  }
+  // What the screen has shown since the last key, made plain only when asked.
+  get seen() {
+    if (this.chunks.length) {
+      this.flatSeen = (this.flatSeen + this.chunks.map((c) => flat(c.toString("utf8"))).join("")).slice(-4000);
+      this.chunks = [];
+    }
+    return this.flatSeen;
+  }
+  set seen(text) {
+    this.chunks = [];
+    this.flatSeen = text;
   }
   next() { return new Promise((resolve) => this.waiters.push(resolve)); }
   async waitFor(text, timeout = 120000) {
@@ -44,7 +58,7 @@ class LoadPlayer {
     const answered = this.next();
     const start = now();
     this.socket.send(`k${keys}`);
-    return answered.then(() => msSince(start));
+    return answered.then((at) => Number(at - start) / 1e6);
   }
   async intoFights(name) {
     await this.opened;

@@ -3,10 +3,13 @@ through the title and a new character into the fights, then V and Esc in
 turn; each key's latency is the time from writing it to the first output
 that follows. Prints the latencies in milliseconds as JSON.
 
-    local_pty.py ZUVAV KEYS                    one game, a key at a time
-    local_pty.py --together ZUVAV GAMES ROUNDS  many games, each round's key
-                                                to all of them at once:
-                                                {"v": [...], "esc": [...]}
+    local_pty.py ZUVAV KEYS            one game, a key at a time
+    local_pty.py --share ZUVAV GAMES   a share of many games: prints "ready"
+        once they are in the fights, then for each line "KEY AT" (the key in
+        hexadecimal, the instant in CLOCK_MONOTONIC nanoseconds) writes the
+        key to every game at that instant and prints their latencies; "end"
+        ends them. Several shares, each a process, stand for many players at
+        once without one process's own work counting as the games'.
 """
 
 import json
@@ -100,43 +103,52 @@ def into_fights(games):
     time.sleep(0.05)
 
 
-def together(games, key):
-    """Writes the key to every game at once; each one's milliseconds to its first output."""
+def until(at):
+    """Sleeps, then spins, until the instant (CLOCK_MONOTONIC nanoseconds)."""
+    left = (at - time.monotonic_ns()) / 1e9
+    if left > 0.003:
+        time.sleep(left - 0.003)
+    while time.monotonic_ns() < at:
+        pass
+
+
+def together(games, key, at):
+    """Writes the key to every game at the instant; each one's milliseconds to its first output."""
     for game in games:
         game.drain()
         game.seen = b""
     poller = select.epoll()
+    by_fd = {}
     for index, game in enumerate(games):
         poller.register(game.fd, select.EPOLLIN)
+        by_fd[game.fd] = index
+    until(at)
     starts = []
     for game in games:
         starts.append(time.perf_counter())
         os.write(game.fd, key.encode())
     latencies = [None] * len(games)
-    by_fd = {game.fd: index for index, game in enumerate(games)}
     waiting = len(games)
     deadline = time.monotonic() + DEADLINE
     while waiting:
         if time.monotonic() > deadline:
             raise SystemExit("local_pty: no answer to a key")
         for fd, _ in poller.poll(1.0):
-            index = by_fd[fd]
             now = time.perf_counter()
-            data = games[index].read(0)
-            if latencies[index] is None:
-                latencies[index] = (now - starts[index]) * 1000
-                waiting -= 1
-                poller.unregister(fd)
-            games[index].seen += data
+            index = by_fd[fd]
+            latencies[index] = (now - starts[index]) * 1000
+            waiting -= 1
+            poller.unregister(fd)
     poller.close()
     for game in games:
+        game.seen += game.read(0)
         if key == "v":
             game.wait_for("PRESS ANY KEY")
     time.sleep(0.03)
     return latencies
 
 
-def main_together(zuvav, count, rounds):
+def main_share(zuvav, count):
     root = tempfile.mkdtemp(prefix="vk-bench-local-")
     games = []
     try:
@@ -145,11 +157,12 @@ def main_together(zuvav, count, rounds):
             os.mkdir(folder)
             games.append(Game(zuvav, folder))
         into_fights(games)
-        result = {"v": [], "esc": []}
-        for i in range(rounds):
-            key = "v" if i % 2 == 0 else "\x1b"
-            result["v" if key == "v" else "esc"] += together(games, key)
-        print(json.dumps(result))
+        print("ready", flush=True)
+        for line in sys.stdin:
+            if line.strip() == "end":
+                break
+            key, at = line.split()
+            print(json.dumps(together(games, bytes.fromhex(key).decode(), int(at))), flush=True)
     finally:
         for game in games:
             game.close()
@@ -157,8 +170,8 @@ def main_together(zuvav, count, rounds):
 
 
 def main():
-    if sys.argv[1] == "--together":
-        return main_together(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    if sys.argv[1] == "--share":
+        return main_share(sys.argv[2], int(sys.argv[3]))
     zuvav, keys = sys.argv[1], int(sys.argv[2])
     folder = tempfile.mkdtemp(prefix="vk-bench-local-")
     try:
