@@ -28,4 +28,11 @@ const Rank& lastRank() { return kRanks.back(); }
 
 bool isLastRank(const Rank& rank) { return &rank == &lastRank(); }
 
+const Rank* nextRank(const Rank& rank) {
+  for (std::size_t i = 0; i + 1 < kRanks.size(); ++i) {
+    if (&kRanks[i] == &rank) return &kRanks[i + 1];
+  }
+  return nullptr;
+}
+
 }  // namespace game

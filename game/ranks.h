@@ -23,5 +23,7 @@ extern const std::array<Rank, 6> kRanks;
 const Rank& rankOf(float level);
 const Rank& lastRank();
 bool isLastRank(const Rank& rank);
+// The rank after this one, or nothing after the last.
+const Rank* nextRank(const Rank& rank);
 
 }  // namespace game

@@ -21,7 +21,7 @@ double spellPointPrice(const game::Character& c) {
 
 void rest(game::Character& c) { c.hp = c.maxHp; }
 
-float spellPointsPrice(const game::Character& c) {
+float spellPointsRefillPrice(const game::Character& c) {
   return console::gameNumber(std::ceil(missingPoints(c) * spellPointPrice(c)));
 }
 

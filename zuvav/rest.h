@@ -18,7 +18,7 @@ double spellPointPrice(const game::Character& c);
 void rest(game::Character& c);
 
 // What the spell points missing to the maximum cost (0 when none are missing).
-float spellPointsPrice(const game::Character& c);
+float spellPointsRefillPrice(const game::Character& c);
 // The character with as many of the missing points as its gold pays for
 // bought; unchanged when it pays for none.
 game::Character withSpellPointsBought(const game::Character& c);

@@ -47,7 +47,7 @@ std::string restText(const game::Character&) { return "HP BACK TO THEIR MAXIMUM,
 
 std::string spellPointsText(const game::Character& c) {
   if (c.sp >= c.maxSp) return "YOUR SP ARE FULL";
-  return "SP BACK TO THEIR MAXIMUM FOR " + number(spellPointsPrice(c)) + " GOLD";
+  return "SP BACK TO THEIR MAXIMUM FOR " + number(spellPointsRefillPrice(c)) + " GOLD";
 }
 
 std::string trainText(const game::Character& c) {
@@ -118,9 +118,9 @@ std::string trainingNotice(const game::Character& c) {
 
 // "LEVEL 6 BRINGS THE RANK OF VETERAN.", or what the last rank allows.
 std::string rankNotice(const game::Character& c) {
-  if (atLastRank(c)) return "YOU HOLD THE LAST RANK: G RETIRES YOU IN GLORY.";
-  const game::Rank& next = *(&game::rankOf(c.level) + 1);
-  return "LEVEL " + number(next.fromLevel) + " BRINGS THE RANK OF " + std::string(next.name) + ".";
+  const game::Rank* next = game::nextRank(game::rankOf(c.level));
+  if (next == nullptr) return "YOU HOLD THE LAST RANK: G RETIRES YOU IN GLORY.";
+  return "LEVEL " + number(next->fromLevel) + " BRINGS THE RANK OF " + std::string(next->name) + ".";
 }
 
 void drawTown(console::Console& console, const game::Character& c, std::string_view separator, const std::string& message) {

@@ -27,6 +27,9 @@ TEST(Ranks, RiseWithTheLevelAndFitTheirColumn) {
     }
   }
   EXPECT_EQ(&game::lastRank(), &game::kRanks.back());
+  EXPECT_EQ(game::nextRank(game::rankOf(1)), &game::rankOf(3));
+  EXPECT_EQ(game::nextRank(game::rankOf(19)), &game::lastRank());
+  EXPECT_EQ(game::nextRank(game::lastRank()), nullptr);
 }
 
 }  // namespace

@@ -23,16 +23,16 @@ TEST(Rest, FillsTheHpAndLeavesTheSpellPointsAndTheGold) {
 
 TEST(SpellPoints, ThePriceOfTheMissingPointsFollowsTheLevel) {
   game::Character c = ofClass("2");  // 4000 SP
-  EXPECT_EQ(zuvav::spellPointsPrice(c), 0) << "none missing";
+  EXPECT_EQ(zuvav::spellPointsRefillPrice(c), 0) << "none missing";
   c.sp = 3000;
-  const float atLevelOne = zuvav::spellPointsPrice(c);
+  const float atLevelOne = zuvav::spellPointsRefillPrice(c);
   EXPECT_GT(atLevelOne, 0);
   c.level = 6;
-  EXPECT_EQ(zuvav::spellPointsPrice(c), 6 * atLevelOne);
+  EXPECT_EQ(zuvav::spellPointsRefillPrice(c), 6 * atLevelOne);
   c.sp = -1000;  // below zero after a DEATH: the debt is paid too
-  EXPECT_EQ(zuvav::spellPointsPrice(c), 5 * 6 * atLevelOne);
+  EXPECT_EQ(zuvav::spellPointsRefillPrice(c), 5 * 6 * atLevelOne);
   c.sp = c.maxSp + 100;  // more than the maximum, as an old file may hold
-  EXPECT_EQ(zuvav::spellPointsPrice(c), 0);
+  EXPECT_EQ(zuvav::spellPointsRefillPrice(c), 0);
 }
 
 TEST(SpellPoints, AreBoughtAsFarAsTheGoldGoes) {
@@ -45,7 +45,7 @@ TEST(SpellPoints, AreBoughtAsFarAsTheGoldGoes) {
   };
   game::Character c = ofClass("2");  // 4000 SP at level 1
   c.sp = 0;
-  const float full = zuvav::spellPointsPrice(c);
+  const float full = zuvav::spellPointsRefillPrice(c);
   const float point = full / c.maxSp;
   const Case cases[] = {
       {"enough for all", 0, full + 3, 4000, 3},

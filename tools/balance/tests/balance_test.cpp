@@ -85,7 +85,7 @@ TEST(Balance, TheSimulatedTownTrainsBuysTheBestWeaponAndSpendsTheRestOnStrength)
   // A caster of the spells tactic buys its points first; the melee tactic does not.
   game::Character caster = fresh("2");
   caster.sp = 0;
-  caster.gold = zuvav::spellPointsPrice(caster);
+  caster.gold = zuvav::spellPointsRefillPrice(caster);
   game::Character meleeCaster = caster;
   zuvav::balance::LoopRun casterRun;
   zuvav::balance::visitTownAsPlanned(caster, Tactics::Spells, kTargetLevel, casterRun);
@@ -113,7 +113,7 @@ TEST(Balance, TheNecromancersDeathCostsMoreThanAnyKillOfItsLevelPays) {
     SCOPED_TRACE(level);
     c.level = level;
     c.sp = c.maxSp - 80000;
-    EXPECT_GT(zuvav::spellPointsPrice(c), level < 6 ? firstBand : secondBand);
+    EXPECT_GT(zuvav::spellPointsRefillPrice(c), level < 6 ? firstBand : secondBand);
   }
 }
 
