@@ -18,15 +18,16 @@
 #include "game/handoff_files.h"
 #include "game_folder.h"
 #include "hall_of_fame.h"
+#include "pending_records.h"
 
 namespace zuvav {
 namespace {
 
 // Every file of the game that is written by a replace, and so can leave a
 // temporary file behind.
-constexpr std::array<std::string_view, 9> kReplacedFiles = {
-    game::kConfigFile, game::kGameDataFile, game::kCharacterFile, game::kOptionsFile, game::kSaveFile,
-    kKeptCharacterFile,  kKeptGameDataFile,     kTownFile,              kScoresFile,
+constexpr std::array<std::string_view, 10> kReplacedFiles = {
+    game::kConfigFile,  game::kGameDataFile, game::kCharacterFile, game::kOptionsFile, game::kSaveFile,
+    kKeptCharacterFile, kKeptGameDataFile,   kTownFile,            kScoresFile,         kPendingScoresFile,
 };
 
 // The writer's process number of a temporary file, named as FileStore's

@@ -266,14 +266,21 @@ HallOfFame loadHallOfFame(const console::FileStore& files) {
   }
 }
 
-void addRecord(const console::FileStore& files, const Record& record) {
+ScoresUpdate scoresWith(const console::FileStore& files, const std::vector<Record>& records) {
   const Front front = files.exists(kScoresFile) ? readFront(files) : Front{};
-  const std::string added = recordLine(record);
+  std::vector<std::string> added;
+  for (const Record& record : records) added.push_back(recordLine(record));
   std::vector<Entry> entries = entriesOf(front.content);
-  entries.push_back({std::string_view(added).substr(0, added.size() - 2), bounded(record)});
-  std::string content;
-  for (const Entry& entry : kept(std::move(entries))) content += lineOf(entry);
-  files.replace(kScoresFile, content);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    entries.push_back({std::string_view(added[i]).substr(0, added[i].size() - 2), bounded(records[i])});
+  }
+  ScoresUpdate update{front.content, {}};
+  for (const Entry& entry : kept(std::move(entries))) update.after += lineOf(entry);
+  return update;
+}
+
+void addRecord(const console::FileStore& files, const Record& record) {
+  files.replace(kScoresFile, scoresWith(files, {record}).after);
 }
 
 std::vector<Record> bestFirst(std::vector<Record> records) {

@@ -79,6 +79,15 @@ std::string recordLine(const Record& record);
 HallOfFame readHallOfFame(std::string_view content);
 // SCORES.DAT read as far as it can be; no file is an empty hall.
 HallOfFame loadHallOfFame(const console::FileStore& files);
+// SCORES.DAT as it stands (empty when there is none, its first
+// console::FileStore::kMaxFileSize bytes' whole lines when it is larger), and
+// as it would be with the records added behind its lines, kept within
+// kMaxRecords lines (see above). Throws FatalError when it cannot be read.
+struct ScoresUpdate {
+  std::string before;
+  std::string after;
+};
+ScoresUpdate scoresWith(const console::FileStore& files, const std::vector<Record>& records);
 // Adds the record behind the lines the file holds, keeping within
 // kMaxRecords lines (see above), and replaces the file whole. Throws
 // FatalError when the file cannot be read or written; it is then unchanged.

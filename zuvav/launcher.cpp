@@ -11,6 +11,7 @@
 #include "game/handoff_files.h"
 #include "hall_of_fame.h"
 #include "how_to_play.h"
+#include "pending_records.h"
 #include "launcher_screens.h"
 #include "start_menu.h"
 #include "town.h"
@@ -47,13 +48,52 @@ stages::Failure programFailed(std::string_view program, const RunResult& result,
           backToTheMenu};
 }
 
-// The hall of fame gains the character's record; a failure is shown and the game goes on.
-void enterHallOfFame(Launcher& launcher, const game::Character& c, std::string_view fate) {
-  try {
-    addRecord(launcher.files, recordOf(c, fate, launcher.clock()));
-  } catch (const console::FatalError& error) {
-    showWriteFailure(launcher.console, "THE HALL OF FAME COULD NOT BE WRITTEN.", error);
+// What the start menu says of a landing of the records that waited for the
+// hall of fame: those it took, or why they still wait and where.
+std::vector<Line> landingNotice(const Landing& landing) {
+  if (landing.failure) {
+    const std::string count = std::to_string(landing.waiting) + (landing.waiting == 1 ? " RECORD WAITS" : " RECORDS WAIT");
+    return {screens::messageLines("THE HALL OF FAME CANNOT BE WRITTEN: " + std::string(landing.failure->what()),
+                                  kLightRed, 1)
+                .front(),
+            {kLightRed, count + (landing.kept ? " IN " + std::string(kPendingScoresFile) + " FOR THE NEXT START."
+                                              : " WHILE THE GAME RUNS.")}};
   }
+  if (landing.landed.size() == 1) {
+    const Record& r = landing.landed.front();
+    return {{kLightGrey, "THE HALL OF FAME HAS TAKEN THE RECORD OF " + screens::printable(r.name).substr(0, 20) + "."}};
+  }
+  if (!landing.landed.empty()) {
+    return {{kLightGrey, "THE HALL OF FAME HAS TAKEN " + std::to_string(landing.landed.size()) + " RECORDS THAT WAITED."}};
+  }
+  return {};
+}
+
+// Every record that waits for the hall of fame is tried again; what the
+// start menu says of it.
+std::vector<Line> landWaitingRecords(Launcher& launcher) {
+  return landingNotice(landPending(launcher.files, launcher.unkeptRecords));
+}
+
+// The hall of fame gains the character's record: kept first (SCORES.NEW,
+// or the launcher's memory where that cannot be written), then added to
+// SCORES.DAT with any that waited. A failure is shown, and the key that
+// ends it tries again; the game goes on either way. Returns what the start
+// menu says of it: nothing when the record went in at once.
+std::vector<Line> enterHallOfFame(Launcher& launcher, const game::Character& c, std::string_view fate) {
+  const Record record = recordOf(c, fate, launcher.clock());
+  try {
+    keepPending(launcher.files, record);
+  } catch (const console::FatalError&) {
+    launcher.unkeptRecords.push_back(record);
+  }
+  const Landing landing = landPending(launcher.files, launcher.unkeptRecords);
+  if (!landing.failure) {
+    // Only those that waited from before are news.
+    return landing.landed.size() > 1 ? landingNotice(landing) : std::vector<Line>{};
+  }
+  showHallOfFameFailure(launcher.console, c, *landing.failure, landing.kept);
+  return landWaitingRecords(launcher);
 }
 
 // The living character gives way to another; it enters the hall of fame.
@@ -72,7 +112,9 @@ Stage run(Launcher& launcher, stages::Title) {
   return stages::Start{};
 }
 
+// Every start tries again the records that wait for the hall of fame.
 Stage run(Launcher& launcher, stages::Start) {
+  std::vector<Line> landing = landWaitingRecords(launcher);
   FolderState state = examineFolder(launcher.files);
   if (state.found == Found::Unreadable) {
     return stages::Failure{"A CHARACTER FILE CANNOT BE READ",
@@ -85,7 +127,7 @@ Stage run(Launcher& launcher, stages::Start) {
                     state.inTown,
                     std::string(kBackAsBeforeTheFight),
                     std::move(state.save),
-                    {}};
+                    std::move(landing)};
   if (saveIsNewer) return stages::Recovery{std::move(menu)};
   return menu;
 }
@@ -225,12 +267,14 @@ Stage run(Launcher& launcher, stages::Fight fight) {
                            "combat named an unknown next step in OPTIONS.DAT: " + outcome.step};
   }
   if (outcome.step == game::kStepTown) return stages::Town{std::move(outcome.player)};
-  keepFightOutcome(launcher.files, outcome.player);
   if (outcome.step == game::kStepDead) {
-    enterHallOfFame(launcher, outcome.player.character, kFateKilled);
+    // The record is kept before anything else is written.
+    std::vector<Line> notice = enterHallOfFame(launcher, outcome.player.character, kFateKilled);
+    keepFightOutcome(launcher.files, outcome.player);
     const Found found = outcome.player.character.hp > 0 ? Found::Character : Found::Dead;
-    return stages::Menu{std::move(outcome.player), found, false, {}, examineSave(launcher.files), {}};
+    return stages::Menu{std::move(outcome.player), found, false, {}, examineSave(launcher.files), std::move(notice)};
   }
+  keepFightOutcome(launcher.files, outcome.player);
   return stages::End{};
 }
 

@@ -18,6 +18,7 @@
 #include "console/console.h"
 #include "console/files.h"
 #include "game_folder.h"
+#include "hall_of_fame.h"
 #include "program_runner.h"
 #include "screens.h"
 
@@ -30,6 +31,9 @@ struct Launcher {
   std::function<int()> terminalRows;  // of the real terminal, asked before each fight
   std::function<std::time_t()> clock = [] { return std::time(nullptr); };  // dates the hall of fame
   std::string folderName = {};  // how the screens name the folder (--folder-name); its path when empty
+  // Records for the hall of fame that could not even be kept in SCORES.NEW
+  // wait here while the launcher runs (pending_records.h).
+  std::vector<Record> unkeptRecords = {};
 };
 
 namespace stages {

@@ -8,6 +8,7 @@
 #include "console/vocabulary.h"
 #include "game/ranks.h"
 #include "how_to_play.h"
+#include "pending_records.h"
 #include "start_menu.h"
 
 namespace zuvav {
@@ -41,15 +42,20 @@ void drawError(console::Console& console, std::string_view heading, const std::v
   screens::showLines(console, kFolderRow, where);
 }
 
-void drawWriteFailure(console::Console& console, std::string_view what, const console::FatalError& error) {
+// What could not be done and why, and then what the player is to know of it.
+void drawWriteFailure(console::Console& console, std::string_view what, const console::FatalError& error,
+                      const std::vector<Line>& after) {
   screens::drawPage(console, "A FILE COULD NOT BE WRITTEN");
   std::vector<Line> lines = {{kLightRed, std::string(what)}};
   for (Line& line : screens::messageLines(error.what(), kLightRed, 3)) lines.push_back(line);
   lines.push_back({kLightGrey, ""});
-  lines.push_back({kLightGrey, "EVERY FILE OF THE GAME IS WHOLE: THE OLD ONE STAYS UNTIL A NEW ONE"});
-  lines.push_back({kLightGrey, "IS WRITTEN COMPLETELY. YOU MAY TRY AGAIN, OR QUIT."});
+  for (const Line& line : after) lines.push_back(line);
   screens::showLines(console, kMessageRow, lines);
 }
+
+const std::vector<Line> kEveryFileIsWhole = {
+    {kLightGrey, "EVERY FILE OF THE GAME IS WHOLE: THE OLD ONE STAYS UNTIL A NEW ONE"},
+    {kLightGrey, "IS WRITTEN COMPLETELY. YOU MAY TRY AGAIN, OR QUIT."}};
 
 void drawRecoveryChoice(console::Console& console, const SavedGame& save, const game::Character& kept) {
   const game::Character& saved = save.character;
@@ -79,7 +85,22 @@ void showError(console::Console& console, std::string_view heading, const std::v
 
 void showWriteFailure(console::Console& console, std::string_view what, const console::FatalError& error) {
   do {
-    drawWriteFailure(console, what, error);
+    drawWriteFailure(console, what, error, kEveryFileIsWhole);
+  } while (showsHelpOn(console, screens::pressAnyKey(console, kKeyRow)));
+}
+
+void showHallOfFameFailure(console::Console& console, const game::Character& c, const console::FatalError& error,
+                           bool kept) {
+  const std::string whose = "THE RECORD OF " + screens::printable(c.name).substr(0, 20);
+  const std::string where = std::string(kPendingScoresFile);
+  const std::string text =
+      kept ? whose + " IS KEPT IN " + where +
+                 " UNTIL THE HALL OF FAME TAKES IT: AT EVERY START, AND AS SOON AS A KEY IS PRESSED NOW."
+           : whose + " CANNOT BE KEPT IN " + where +
+                 " EITHER: IT WAITS WHILE THE GAME RUNS, AND IS TRIED AGAIN AS SOON AS A KEY IS PRESSED NOW.";
+  const std::vector<Line> after = screens::messageLines(text, kLightGrey, 3);
+  do {
+    drawWriteFailure(console, "THE HALL OF FAME COULD NOT BE WRITTEN.", error, after);
   } while (showsHelpOn(console, screens::pressAnyKey(console, kKeyRow)));
 }
 

@@ -26,6 +26,13 @@ void showError(console::Console& console, std::string_view heading, const std::v
 // why, then a key. ? shows the help and comes back.
 void showWriteFailure(console::Console& console, std::string_view what, const console::FatalError& error);
 
+// The hall of fame could not take the record of `character`: why, and where
+// the record waits (`kept`: in SCORES.NEW, else in the launcher's memory
+// only); then a key, after which it is tried again. ? shows the help and
+// comes back.
+void showHallOfFameFailure(console::Console& console, const game::Character& character,
+                           const console::FatalError& error, bool kept);
+
 // What a program that ended with an error wrote on its standard error,
 // without the line ends behind it.
 std::string programMessage(const RunResult& result);

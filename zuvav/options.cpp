@@ -112,6 +112,9 @@ Files in the game's folder:
                  start goes on there.
   SCORES.DAT     the hall of fame: one line for each character that died
                  or was replaced.
+  SCORES.NEW     there while records wait for the hall of fame, which
+                 could not take them when they were made: every start
+                 tries again.
   VORNAL1.CFG    the screen size for combat (written before each fight).
   GAMEDATA.TMP   the game's texts and switches for combat (written before
                  each fight, deleted by combat).

@@ -9,6 +9,7 @@
 #include "console/system_calls.h"
 #include "error_output.h"
 #include "hall_of_fame.h"
+#include "pending_records.h"
 
 namespace zuvav {
 namespace {
@@ -21,6 +22,19 @@ std::string folderReason(int error) {
 
 std::string cannotRead(std::string_view shownAs, std::string_view reason) {
   return "cannot read the hall of fame in " + std::string(shownAs) + ": " + std::string(reason);
+}
+
+// Records that wait in SCORES.NEW are in no table yet: they are counted.
+std::string waitingNote(const console::FileStore& files) {
+  try {
+    const std::size_t waiting = pendingRecords(files).size();
+    if (waiting == 0) return {};
+    return std::to_string(waiting) + (waiting == 1 ? " record waits" : " records wait") + " in " +
+           std::string(kPendingScoresFile) + " for the hall of fame; the next start adds " +
+           (waiting == 1 ? "it" : "them") + ".\n";
+  } catch (const console::FatalError& error) {
+    return std::string(kPendingScoresFile) + " cannot be read: " + error.what() + ".\n";
+  }
 }
 
 }  // namespace
@@ -41,7 +55,9 @@ int printScores(const std::filesystem::path& folder, std::string_view shownAs, s
     tellError(*problem, errors);
     return 1;
   }
-  const std::string report = scoresReport(loadHallOfFame(console::FileStore(folder)));
+  const console::FileStore files(folder);
+  std::string report = scoresReport(loadHallOfFame(files));
+  report += waitingNote(files);
   std::fwrite(report.data(), 1, report.size(), out);
   return 0;
 }

@@ -186,6 +186,59 @@ class LauncherInTerminal(unittest.TestCase):
             self.assertEqual(dead[0], "Doomed")
             self.assertLessEqual(float(dead[5]), 0)
 
+    def test_a_death_the_hall_of_fame_cannot_take_waits_and_lands_once_when_it_can(self):
+        scores = self.path("SCORES.DAT")
+        old = '"Bran","ROGUE",2,700,10,"2026-12-20","KILLED","NOVICE"\r\n'
+
+        def immutable(on):
+            return subprocess.run(["chattr", "+i" if on else "-i", scores], capture_output=True).returncode == 0
+
+        def make_immutable():
+            with open(scores, "w", newline="") as f:
+                f.write(old)
+            if not immutable(True):
+                self.skipTest("chattr +i does not work here")
+            self.addCleanup(immutable, False)  # whatever happens, the folder can be removed
+
+        faults = {
+            "immutable": (make_immutable, lambda: immutable(False), "Permission denied: SCORES.DAT"),
+            "a named pipe": (lambda: os.mkfifo(scores), lambda: os.remove(scores), "Not a file: SCORES.DAT"),
+            "a folder": (lambda: os.mkdir(scores), lambda: os.rmdir(scores), "Not a file: SCORES.DAT"),
+        }
+        for fault, (arrange, remove, reason) in faults.items():
+            with self.subTest(fault=fault):
+                for name in os.listdir(self.folder):
+                    os.remove(self.path(name))
+                with open(self.path("CHARACTR.BAK"), "w", newline="") as f:
+                    f.write(warrior("Doomed", 1, 1000, 1))
+                arrange()
+                with TmuxSession() as term:
+                    token = self.start(term, go_on=True)
+                    drive(term, lambda s: "f" if enemy_present(s) else "Enter",
+                          lambda s: "THE HALL OF FAME COULD NOT BE WRITTEN." in s.text())
+                    screen = term.wait_for(reason)
+                    self.assertIn("THE RECORD OF Doomed IS KEPT IN SCORES.NEW", screen.text())
+                    screen = term.press_and_wait("Enter", lambda s: "(N) NEW CHARACTER" in s.text(), what="the menu")
+                    self.assertIn("Doomed THE WARRIOR HAS BEEN KILLED.", screen.text())
+                    self.assertIn("1 RECORD WAITS IN SCORES.NEW FOR THE NEXT START.", screen.text())
+                    term.type("q")
+                    self.assert_ended_cleanly(term, token)
+                self.assertTrue(os.path.exists(self.path("SCORES.NEW")))
+                remove()
+                for start in range(2):  # the start that lands it, and one more
+                    with TmuxSession() as term:
+                        token = self.start(term)
+                        screen = term.wait_for("(N) NEW CHARACTER")
+                        landed = "THE HALL OF FAME HAS TAKEN THE RECORD OF Doomed." in screen.text()
+                        self.assertEqual(landed, start == 0, screen.text())
+                        term.type("q")
+                        self.assert_ended_cleanly(term, token)
+                    with open(scores, newline="") as f:
+                        lines = f.read().splitlines()
+                    self.assertEqual(sum(line.startswith('"Doomed","WARRIOR",1,') for line in lines), 1, lines)
+                    self.assertEqual('"Bran"' in "".join(lines), fault == "immutable", lines)
+                    self.assertFalse(os.path.exists(self.path("SCORES.NEW")))
+
     def test_an_interrupt_ends_the_fight_or_the_launcher_keeping_the_character(self):
         with open(self.path("CHARACTR.BAK"), "w", newline="") as f:
             f.write(warrior("Keeper", 5000, 5000, 100, experience=321))

@@ -14,6 +14,7 @@
 #include "zuvav/character_creation.h"
 #include "zuvav/game_folder.h"
 #include "zuvav/hall_of_fame.h"
+#include "zuvav/pending_records.h"
 
 namespace {
 
@@ -326,6 +327,105 @@ TEST(HallOfFame, AVictorWhoseRecordCannotBeWrittenStaysInTheTown) {
   const zuvav::FolderState state = zuvav::examineFolder(f.files);
   EXPECT_EQ(state.found, zuvav::Found::Character);
   EXPECT_TRUE(state.inTown) << "it waits in the town to try again";
+}
+
+// --- Records that wait for the hall of fame ---
+
+// How many lines of SCORES.DAT hold a record of the name.
+int recordsOf(const LauncherFixture& f, std::string_view name) {
+  if (!f.folder.has(zuvav::kScoresFile)) return 0;
+  const zuvav::HallOfFame hall = zuvav::loadHallOfFame(f.files);
+  return static_cast<int>(std::count_if(hall.records.begin(), hall.records.end(),
+                                        [&](const Record& r) { return r.name == name; }));
+}
+
+void failScores(LauncherFixture& f, int error) {
+  f.files.setWriteFault([error](std::string_view name) { return name == zuvav::kScoresFile ? error : 0; });
+}
+
+TEST(HallOfFameWaiting, ADeathTheHallCannotTakeWaitsAndLandsOnceAtTheNextStartWhichSaysSo) {
+  LauncherFixture f;
+  f.placeCharacter(zuvav::newCharacter("ARWEN", *game::findClass("1")));
+  failScores(f, ENOSPC);
+  f.runner.combatRuns = {combatEnding("DEAD", [](game::Character& c) { c.hp = 0; })};
+  std::string failure;
+  f.screen.onKeyWait([&](const console::Screen&) {
+    if (failure.empty() && f.shows("A FILE COULD NOT BE WRITTEN")) failure = f.dump();
+  });
+  // Continue, die, a key on the failure (which tries again), then quit.
+  EXPECT_EQ(f.run("\r Q", zuvav::stages::Start{}), 0);
+  EXPECT_NE(failure.find("THE RECORD OF ARWEN IS KEPT IN SCORES.NEW UNTIL THE HALL OF FAME"), std::string::npos)
+      << failure;
+  EXPECT_TRUE(f.shows("THE HALL OF FAME CANNOT BE WRITTEN: Disk full: SCORES.DAT")) << f.dump();
+  EXPECT_TRUE(f.shows("1 RECORD WAITS IN SCORES.NEW FOR THE NEXT START.")) << f.dump();
+  EXPECT_EQ(recordsOf(f, "ARWEN"), 0);
+  ASSERT_TRUE(f.folder.has(zuvav::kPendingScoresFile));
+
+  // Still there at the next start, and said so again.
+  f.run("Q", zuvav::stages::Start{});
+  EXPECT_TRUE(f.shows("1 RECORD WAITS IN SCORES.NEW FOR THE NEXT START.")) << f.dump();
+
+  f.files.setWriteFault({});
+  f.run("Q", zuvav::stages::Start{});
+  EXPECT_TRUE(f.shows("THE HALL OF FAME HAS TAKEN THE RECORD OF ARWEN.")) << f.dump();
+  EXPECT_EQ(recordsOf(f, "ARWEN"), 1);
+  EXPECT_FALSE(f.folder.has(zuvav::kPendingScoresFile));
+  EXPECT_EQ(zuvav::loadHallOfFame(f.files).records.front().fate, "KILLED");
+
+  f.run("Q", zuvav::stages::Start{});
+  EXPECT_FALSE(f.shows("THE HALL OF FAME HAS TAKEN")) << f.dump();
+  EXPECT_EQ(recordsOf(f, "ARWEN"), 1);
+}
+
+// The fault gone while the message is shown: the key lands the record, and
+// the menu says so. Where SCORES.NEW cannot be written either, the record
+// waits in memory and lands the same way.
+TEST(HallOfFameWaiting, TheKeyOnTheMessageTriesAgain) {
+  for (const bool newWritable : {true, false}) {
+    SCOPED_TRACE(newWritable ? "kept in SCORES.NEW" : "kept in memory");
+    LauncherFixture f;
+    f.placeCharacter(zuvav::newCharacter("ARWEN", *game::findClass("1")));
+    f.files.setWriteFault([newWritable](std::string_view name) {
+      return name == zuvav::kScoresFile || (!newWritable && name == zuvav::kPendingScoresFile) ? EROFS : 0;
+    });
+    f.runner.combatRuns = {combatEnding("DEAD", [](game::Character& c) { c.hp = 0; })};
+    std::string failure;
+    f.screen.onKeyWait([&](const console::Screen&) {
+      if (!failure.empty() || !f.shows("A FILE COULD NOT BE WRITTEN")) return;
+      failure = f.dump();
+      f.files.setWriteFault({});  // the player makes the disk writable again
+    });
+    EXPECT_EQ(f.run("\r Q", zuvav::stages::Start{}), 0);
+    EXPECT_NE(failure.find("Disk is read-only: SCORES.DAT"), std::string::npos) << failure;
+    EXPECT_NE(failure.find(newWritable ? "IS KEPT IN SCORES.NEW" : "CANNOT BE KEPT IN SCORES.NEW EITHER"),
+              std::string::npos)
+        << failure;
+    EXPECT_TRUE(f.shows("THE HALL OF FAME HAS TAKEN THE RECORD OF ARWEN.")) << f.dump();
+    EXPECT_TRUE(f.shows("ARWEN THE WARRIOR HAS BEEN KILLED.")) << f.dump();
+    EXPECT_EQ(recordsOf(f, "ARWEN"), 1);
+    EXPECT_FALSE(f.folder.has(zuvav::kPendingScoresFile));
+  }
+}
+
+// A living character replaced by a new one retires by the same road.
+TEST(HallOfFameWaiting, AReplacedCharacterWaitsLikeADeath) {
+  LauncherFixture f;
+  f.placeCharacter(zuvav::newCharacter("ARWEN", *game::findClass("1")));
+  failScores(f, EIO);
+  f.runner.combatRuns = {combatEnding("QUIT")};
+  // A new character in place of ARWEN (Y), the failure and its key, the
+  // class and the rules, then the first fight, which quits.
+  EXPECT_EQ(f.run("NYBRAN\r4" + std::string(zuvav_testing::kPastTheFightRules) + " ", zuvav::stages::Start{}), 0);
+  EXPECT_EQ(recordsOf(f, "ARWEN"), 0);
+  EXPECT_EQ(zuvav::pendingRecords(f.files).size(), 1u);
+  EXPECT_EQ(zuvav::pendingRecords(f.files).front().fate, "RETIRED");
+
+  f.files.setWriteFault({});
+  f.run("Q", zuvav::stages::Start{});
+  EXPECT_TRUE(f.shows("THE HALL OF FAME HAS TAKEN THE RECORD OF ARWEN.")) << f.dump();
+  EXPECT_EQ(recordsOf(f, "ARWEN"), 1);
+  f.run("Q", zuvav::stages::Start{});
+  EXPECT_EQ(recordsOf(f, "ARWEN"), 1);
 }
 
 TEST(HallOfFameScreen, ShowsTheTableAndTheDamagedLines) {

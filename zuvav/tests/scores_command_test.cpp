@@ -14,6 +14,7 @@
 #include "tests/support/as_plain_user.h"
 #include "tests/support/temp_folder.h"
 #include "zuvav/hall_of_fame.h"
+#include "zuvav/pending_records.h"
 
 namespace {
 
@@ -54,6 +55,16 @@ TEST(ScoresCommand, PrintsTheHallOfAFolderEvenAnEmptyOne) {
   EXPECT_NE(printed.out.find("WREN"), std::string::npos) << printed.out;
   EXPECT_NE(printed.out.find("1 damaged line(s)"), std::string::npos) << printed.out;
   EXPECT_EQ(printed.errors, "");
+}
+
+TEST(ScoresCommand, CountsTheRecordsThatWaitForTheHall) {
+  const TempFolder folder;
+  const console::FileStore files(folder.path());
+  zuvav::keepPending(files, {"WREN", "SORCERER", 3, 900, 50, "2026-12-24", "KILLED", "NOVICE"});
+  const Printed printed = printScoresOf(folder.path());
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_EQ(printed.out, "No character has entered the hall of fame yet.\n"
+                         "1 record waits in SCORES.NEW for the hall of fame; the next start adds it.\n");
 }
 
 TEST(ScoresCommand, AFolderOrAHallThatCannotBeReadIsAnErrorNamingIt) {
