@@ -280,10 +280,12 @@ Stage run(Launcher& launcher, stages::Fight fight) {
 
 // A victor enters the hall of fame, then leaves the folder, and the start
 // menu says so. Should its record not be written, it stays in the town: its
-// glory is not lost.
+// glory is not lost. The records that wait go in first, so that SCORES.NEW
+// is gone before SCORES.DAT changes.
 Stage retireInGlory(Launcher& launcher, Player player) {
   const game::Character& c = player.character;
   try {
+    landWaitingRecords(launcher);
     addRecord(launcher.files, recordOf(c, gloriousFate(c), launcher.clock()));
   } catch (const console::FatalError& error) {
     showWriteFailure(launcher.console, "THE HALL OF FAME COULD NOT BE WRITTEN: THE CHARACTER STAYS.", error);
