@@ -22,7 +22,11 @@ double strengthBought(const game::Character& c) {
 
 float experienceToTrain(float level) { return console::gameNumber(kTrainingExperienceFactor * squared(level)); }
 
-float trainingPrice(float level) { return console::gameNumber(kTrainingGoldFactor * squared(level)); }
+// Held at the most gold a character can have, which a level past the last
+// rank would pass (1000000 for level 21).
+float trainingPrice(float level) {
+  return console::gameNumber(std::min(kTrainingGoldFactor * squared(level), static_cast<double>(game::kRewardCap)));
+}
 
 bool hasExperienceToTrain(const game::Character& c) { return c.experience >= experienceToTrain(c.level); }
 

@@ -33,11 +33,14 @@ TEST(TrainingRule, NeedsTheGoldAsWellAndTheGoldCanAlwaysPayForIt) {
   EXPECT_FALSE(zuvav::canTrain(c));
   c.gold += 1;
   EXPECT_TRUE(zuvav::canTrain(c));
-  // Up to the last rank, every training costs less than the gold a character can hold.
+  // Every training costs more than the one before, up to the gold a character can hold.
   for (float level = 1; level < game::lastRank().fromLevel; ++level) {
-    EXPECT_LE(zuvav::trainingPrice(level), game::kRewardCap) << level;
     EXPECT_GT(zuvav::trainingPrice(level + 1), zuvav::trainingPrice(level)) << level;
   }
+  for (const float level : {1.0f, 19.0f, 20.0f, 21.0f, 35.0f, 1e6f}) {
+    EXPECT_LE(zuvav::trainingPrice(level), game::kRewardCap) << level;
+  }
+  EXPECT_EQ(zuvav::trainingPrice(20), game::kRewardCap) << "past the last rank, all a character can hold";
 }
 
 TEST(TrainingRule, PaysTheGoldAndRaisesTheLevelThePointsAndTheMaximumAttackOfEachClass) {
