@@ -8,17 +8,23 @@
 
 #include "host.h"
 #include "play_connection.h"
+#include "watch_connection.h"
 
 namespace serve {
 
 namespace asio = boost::asio;
 
-Game::Game(const asio::any_io_executor& executor, StartedGame started, std::chrono::seconds hangUpGrace)
-    : terminal_(executor, started.terminal),
+Game::Game(const asio::any_io_executor& executor, GameSetup setup)
+    : terminal_(executor, setup.started.terminal),
       resizeTimer_(executor),
       killTimer_(executor),
-      pid_(started.pid),
-      grace_(hangUpGrace) {}
+      pid_(setup.started.pid),
+      grace_(setup.hangUpGrace),
+      screen_(setup.columns, setup.rows),
+      recording_(std::move(setup.recording)),
+      fame_(setup.folder),
+      recordsSeen_(std::move(setup.recordsSeen)),
+      lastKey_(std::chrono::steady_clock::now().time_since_epoch().count()) {}
 
 Game::~Game() { closeTerminal(); }
 
@@ -35,6 +41,7 @@ void Game::readOutput() {
                                                                               std::size_t size) {
     // EIO: every process of the game has let go of its terminal.
     if (error) return;
+    self->passOn(std::string_view(self->output_.data(), size));
     const std::shared_ptr<PlayConnection> owner = self->owner_.lock();
     if (!owner) {
       self->readOutput();
@@ -46,8 +53,29 @@ void Game::readOutput() {
   });
 }
 
+void Game::passOn(std::string_view bytes) {
+  lookForRecords();
+  screen_.write(bytes);
+  if (recording_) recording_->output(bytes, std::chrono::steady_clock::now());
+  if (watchers_.empty()) return;
+  const auto shared = std::make_shared<const std::string>(bytes);
+  for (const auto& watcher : watchers_) watcher->output(shared);
+}
+
+// Before the output that follows a record is on the screen: the screen is
+// the one the record was written under (or, between two programs, the one
+// the last program left).
+void Game::lookForRecords() {
+  std::vector<std::string> lines = fame_.newLines();
+  if (lines.empty() || !recordsSeen_) return;
+  const auto now = std::chrono::steady_clock::now();
+  recordsSeen_({std::move(lines), screen_.lastProgramScreen(), recording_ ? recording_->fileName() : std::string(),
+                recording_ ? recording_->secondsAt(now) : 0.0});
+}
+
 bool Game::sendKeys(std::string_view keys) {
   if (hungUp_ || ended_) return true;
+  lastKey_ = std::chrono::steady_clock::now().time_since_epoch().count();
   // A size held back by the resize interval goes first: keys typed after a
   // resize are meant for the resized screen (a too-small one drops them).
   if (wantedSize_) {
@@ -97,7 +125,13 @@ void Game::resize(int columns, int rows) {
 
 void Game::applySize() {
   if (!wantedSize_ || !terminal_.is_open()) return;
-  resizeTerminal(terminal_.native_handle(), wantedSize_->first, wantedSize_->second);
+  const auto [columns, rows] = *wantedSize_;
+  resizeTerminal(terminal_.native_handle(), columns, rows);
+  if (columns != screen_.columns() || rows != screen_.rows()) {
+    screen_.resize(columns, rows);
+    if (recording_) recording_->resize(columns, rows, std::chrono::steady_clock::now());
+    for (const auto& watcher : watchers_) watcher->resized(columns, rows);
+  }
   wantedSize_.reset();
   lastResize_ = std::chrono::steady_clock::now();
 }
@@ -116,6 +150,7 @@ void Game::hangUp() {
 void Game::hangUpHere() {
   detach();
   closeTerminal();
+  closeViews();
   if (ended_) return;  // reaped meanwhile: its number may be another's soon
   signalGame(pid_, SIGHUP);
   killTimer_.expires_after(grace_);
@@ -135,6 +170,55 @@ void Game::endedHere() {
   killTimer_.cancel();
   detach();
   closeTerminal();
+  // The launcher's last writes are done: a record made just before its end is seen now.
+  lookForRecords();
+  closeViews();
+}
+
+void Game::closeViews() {
+  if (viewsClosed_) return;
+  viewsClosed_ = true;
+  if (recording_) recording_->finish(std::chrono::steady_clock::now());
+  for (const auto& watcher : watchers_) watcher->finish(protocol::Notice::Over);
+  watchers_.clear();
+  watcherCount_ = 0;
+}
+
+// --- Watchers ---
+
+void Game::addWatcher(const std::shared_ptr<WatchConnection>& watcher) {
+  asio::post(terminal_.get_executor(), [self = shared_from_this(), watcher] {
+    if (self->viewsClosed_ || self->hungUp_ || self->ended_) return watcher->finish(protocol::Notice::Over);
+    if (self->watchers_.size() >= kMaxWatchersPerGame) return watcher->finish(protocol::Notice::Crowded);
+    self->watchers_.push_back(watcher);
+    self->watcherCount_ = static_cast<int>(self->watchers_.size());
+    watcher->follow(self, self->screen_.columns(), self->screen_.rows(), self->screen_.paint());
+    self->tellOwnerWatchers();
+  });
+}
+
+void Game::removeWatcher(const WatchConnection* watcher) {
+  asio::post(terminal_.get_executor(), [self = shared_from_this(), watcher] {
+    const std::size_t before = self->watchers_.size();
+    std::erase_if(self->watchers_, [&](const auto& w) { return w.get() == watcher; });
+    if (self->watchers_.size() == before) return;
+    self->watcherCount_ = static_cast<int>(self->watchers_.size());
+    self->tellOwnerWatchers();
+  });
+}
+
+void Game::sendWatchersAway(protocol::Notice notice) {
+  asio::post(terminal_.get_executor(), [self = shared_from_this(), notice] {
+    if (self->watchers_.empty()) return;
+    for (const auto& watcher : self->watchers_) watcher->finish(notice);
+    self->watchers_.clear();
+    self->watcherCount_ = 0;
+    self->tellOwnerWatchers();
+  });
+}
+
+void Game::tellOwnerWatchers() {
+  if (const auto owner = owner_.lock()) owner->watchers(watcherCount_);
 }
 
 }  // namespace serve

@@ -67,7 +67,10 @@ Host::Host(HostSettings settings, Database& db)
       stopTimer_(io_),
       acceptRetry_(io_),
       hashing_(static_cast<std::size_t>(std::max(1, settings_.hashThreads))),
-      connectionLimits_(ConnectionLimits::make({maxConnections(), kMaxConnectionsPerVisitor, kMaxWaitingPerVisitor})) {
+      connectionLimits_(ConnectionLimits::make({maxConnections(), kMaxConnectionsPerVisitor, kMaxWaitingPerVisitor})),
+      playerSettings_(db),
+      fameScreens_(db),
+      hall_(settings_.dataFolder / kPlayersFolder) {
   origin_.publicOrigin = settings_.publicOrigin;
   if (!settings_.proxy.empty()) proxy_ = unmapped(asio::ip::make_address(settings_.proxy));
 }
@@ -395,6 +398,7 @@ std::filesystem::path Host::folderOf(const Account& account) const {
 void Host::startGameFor(const std::shared_ptr<PlayConnection>& connection, Seat& seat) {
   std::optional<Account> account;
   StartedGame started;
+  GameSetup setup;
   try {
     account = accounts_.find(connection->playerKey());
     if (!account || account->locked) {
@@ -404,7 +408,12 @@ void Host::startGameFor(const std::shared_ptr<PlayConnection>& connection, Seat&
       return;
     }
     const auto [columns, rows] = connection->size();
-    started = startGame({settings_.launcher, folderOf(*account), columns, rows, settings_.sandbox,
+    setup.columns = columns;
+    setup.rows = rows;
+    setup.folder = folderOf(*account);
+    seat.folder = setup.folder;
+    seat.townAtStart = townMark(setup.folder);
+    started = startGame({settings_.launcher, setup.folder, columns, rows, settings_.sandbox,
                          sharedProcessBudget(settings_.maxGames)});
   } catch (const std::exception& error) {
     logLine(std::string("a game could not be started: ") + error.what());
@@ -412,10 +421,29 @@ void Host::startGameFor(const std::shared_ptr<PlayConnection>& connection, Seat&
     connection->finish(Notice::Failed);
     return;
   }
-  seat.game = std::make_shared<Game>(connection->executor(), started, settings_.hangUpGrace);
+  setup.started = started;
+  setup.hangUpGrace = settings_.hangUpGrace;
+  setup.recording = startRecording(account->name, setup.columns, setup.rows);
+  setup.recordsSeen = [this, key = connection->playerKey()](FameSighting sighting) {
+    asio::post(io_, [this, key, sighting = std::move(sighting)]() mutable { fameSighted(key, std::move(sighting)); });
+  };
+  seat.game = std::make_shared<Game>(connection->executor(), std::move(setup));
   connection->attach(seat.game);
   seated_[connection->playerKey()] = {account->name, account->generation};
   logLine("game started for " + account->name);
+}
+
+// A recording that cannot be made is logged, and the game goes on without one.
+std::unique_ptr<Recording> Host::startRecording(const std::string& name, int columns, int rows) {
+  try {
+    RecordingShelf shelf(settings_.dataFolder, name, settings_.recordings);
+    const std::int64_t now = clock_();
+    const RecordingShelf::Room room = shelf.makeRoom(now);
+    return std::make_unique<Recording>(room.file, columns, rows, now, std::chrono::steady_clock::now(), room.bytes);
+  } catch (const std::exception& error) {
+    logLine("the game of " + name + " is not recorded: " + error.what());
+    return nullptr;
+  }
 }
 
 void Host::gameEnded(const std::string& key, Game& game, int status) {

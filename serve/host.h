@@ -44,20 +44,29 @@
 #include "connection_limits.h"
 #include "database.h"
 #include "device_cookies.h"
+#include "fame_screens.h"
+#include "game_place.h"
+#include "host_hall.h"
 #include "origin_check.h"
 #include "password.h"
 #include "protocol.h"
+#include "player_settings.h"
 #include "rate_limit.h"
+#include "recording_shelf.h"
 #include "relay_threads.h"
 #include "sandbox.h"
 #include "sessions.h"
 #include "sign_in_limits.h"
+#include "watch_policy.h"
 #include "web_forms.h"
 
 namespace serve {
 
 class Game;
 class PlayConnection;
+class Recording;
+class WatchConnection;
+struct FameSighting;
 
 struct HostSettings {
   std::filesystem::path dataFolder;  // holds the database and players/
@@ -75,6 +84,8 @@ struct HostSettings {
   std::size_t relayThreads = 0;  // 0: one per core
   password::Cost hashCost = password::interactiveCost();
   SandboxSupport sandbox;  // what the kernel offers the games' sandbox
+  WatchPolicy watch = WatchPolicy::Players;  // who may see the others' games
+  RecordingLimits recordings;               // kept per player
 };
 
 // Limits on what one connection may send.
@@ -135,6 +146,27 @@ class Host {
   // The account of a session's token, or nothing (also for a locked one).
   std::optional<Account> accountOf(std::string_view token);
 
+  // A watcher's WebSocket is open: it follows the player's game, or is
+  // told why not (no game, refused, too many watchers).
+  void watch(const std::shared_ptr<WatchConnection>& watcher);
+  // A game saw its player's hall of fame gain records.
+  void fameSighted(const std::string& key, FameSighting sighting);
+  bool refusesWatchers(const std::string& key);
+  // Refusing sends the game's watchers away at once.
+  void setRefusesWatchers(const std::string& key, bool refuses);
+  // The games in progress, as JSON, made again at most once a second.
+  std::string gamesJson();
+  // A player's recordings (JSON, newest first), one of them, or its removal;
+  // nothing (false) when there is no such player or recording.
+  std::optional<std::string> recordingsJson(std::string_view player);
+  std::optional<std::filesystem::path> recordingFile(std::string_view player, std::string_view file);
+  bool removeRecording(std::string_view player, std::string_view file);
+  // The hall of fame of every player, best first (JSON), and one record of
+  // it with the character and its last screen.
+  std::string scoresJson();
+  std::optional<std::string> scoreJson(std::string_view id);
+  WatchPolicy watchPolicy() const { return settings_.watch; }
+
   // A player's WebSocket is open: seat it.
   void join(const std::shared_ptr<PlayConnection>& connection);
   // It closed (or was closed): its game, if it still has one, is hung up.
@@ -149,12 +181,18 @@ class Host {
   struct Seat {
     std::shared_ptr<Game> game;
     std::shared_ptr<PlayConnection> owner;  // the window the game is played in, if any
+    std::filesystem::path folder;           // the game's folder
+    std::optional<FileMark> townAtStart;    // see game_place.h
   };
   void accept();
   void admit(boost::asio::ip::tcp::socket socket);
   void watchChildren();
   void reapChildren();
   void startGameFor(const std::shared_ptr<PlayConnection>& connection, Seat& seat);
+  std::unique_ptr<Recording> startRecording(const std::string& name, int columns, int rows);
+  // The name of a player's folders for a name as typed, when there is such an account.
+  std::optional<std::string> folderNameOf(std::string_view typedName);
+  std::vector<HallEntry> hallEntries();
   void gameEnded(const std::string& key, Game& game, int status);
   void stopWhenEmpty();
   std::filesystem::path folderOf(const Account& account) const;
@@ -198,6 +236,11 @@ class Host {
   std::shared_ptr<ConnectionLimits> connectionLimits_;
   std::optional<boost::asio::ip::address> proxy_;
   std::map<std::string, Seat, std::less<>> seats_;  // by name key
+  PlayerSettings playerSettings_;
+  FameScreens fameScreens_;
+  HostHall hall_;
+  std::string lobby_;  // the lobby as last made, and when
+  std::int64_t lobbyMadeAt_ = 0;
   std::atomic<bool> stopping_ = false;
 };
 

@@ -1,4 +1,5 @@
 // Schema version 1: accounts, sessions, device cookies, sign-in failures.
+// Version 2: a player's refusal of watchers, and the hall of fame's last screens.
 #include "host_schema.h"
 
 #include <array>
@@ -58,7 +59,26 @@ CREATE TABLE facts (
 ) STRICT;
 )";
 
-constexpr std::array<SchemaStep, 1> kSteps = {{{1, kVersion1}}};
+constexpr std::string_view kVersion2 = R"(
+ALTER TABLE accounts ADD COLUMN refuses_watchers INTEGER NOT NULL DEFAULT 0;
+
+-- The screen each record of a player's SCORES.DAT was written under, as the
+-- host saw it in the game's recording; by the record's line as it stands
+-- in the file. The file stays the hall of fame: a line no longer there is
+-- shown nowhere.
+CREATE TABLE fame_screens (
+  name_key TEXT NOT NULL,
+  line TEXT NOT NULL,
+  screen TEXT NOT NULL,     -- the rows, one a line
+  recording TEXT NOT NULL,  -- the recording's file, or ''
+  at_ms INTEGER NOT NULL,   -- when in the recording, in milliseconds
+  seen INTEGER NOT NULL,
+  PRIMARY KEY (name_key, line)
+) STRICT;
+CREATE INDEX fame_screens_by_age ON fame_screens (name_key, seen);
+)";
+
+constexpr std::array<SchemaStep, 2> kSteps = {{{1, kVersion1}, {2, kVersion2}}};
 
 }  // namespace
 

@@ -29,6 +29,10 @@ constexpr int kMaxRequestsPerConnection = 100;
 constexpr std::string_view kContentPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; connect-src 'self'; "
     "img-src 'self'; font-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
+// The same, and WebAssembly for the recordings' player.
+constexpr std::string_view kPlayerContentPolicy =
+    "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; connect-src 'self'; "
+    "img-src 'self'; font-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 
 std::string_view text(beast::string_view view) { return {view.data(), view.size()}; }
 
@@ -40,24 +44,6 @@ std::optional<std::string> nameOf(Host& host, std::string_view token) {
 }
 
 }  // namespace
-
-// Runs `ask` on the host's thread, then `then` with its answer on this
-// connection's. A database that fails meanwhile fails this request alone.
-template <typename Ask, typename Then>
-void HttpConnection::askHost(Ask ask, Then then) {
-  asio::post(host_.io(), [self = shared_from_this(), ask = std::move(ask), then = std::move(then)]() mutable {
-    std::optional<decltype(ask(self->host_))> answer;
-    try {
-      answer = ask(self->host_);
-    } catch (const std::exception& failure) {
-      logLine(std::string("a request failed: ") + failure.what());
-    }
-    asio::post(self->executor_, [self, answer = std::move(answer), then = std::move(then)]() mutable {
-      if (!answer) return self->send(self->reply(500, "The host could not answer just now; its log tells why."), true);
-      then(*answer);
-    });
-  });
-}
 
 HttpConnection::HttpConnection(Host& host, tcp::socket socket, const asio::ip::address& peer, bool fromProxy)
     : host_(host),
@@ -168,19 +154,28 @@ void HttpConnection::answer(const Request& request) {
                        send(name ? reply(200, *name) : reply(401, "Not signed in."));
                      });
     }
-    const WebAsset* asset = findWebAsset(target);
-    if (asset == nullptr) return send(reply(404, "Not found."));
-    Response response = reply(200, head ? std::string() : std::string(asset->body), asset->contentType);
-    response.set(http::field::cache_control, "no-cache");
-    return send(std::move(response));
+    if (answerMeeting(request)) return;
+    return sendPage(target, head);
   }
   if (request.method() == http::verb::post) return answerForm(request);
   send(reply(405, "Not allowed."));
 }
 
+void HttpConnection::sendPage(std::string_view path, bool head) {
+  const WebAsset* asset = findWebAsset(path);
+  if (asset == nullptr) return send(reply(404, "Not found."));
+  Response response = reply(200, head ? std::string() : std::string(asset->body), asset->contentType);
+  response.set(http::field::cache_control, "no-cache");
+  // The recordings' player runs its terminal as WebAssembly, which the
+  // page may compile (and nothing else: no eval of scripts).
+  if (path == "/recordings.html") response.set("Content-Security-Policy", kPlayerContentPolicy);
+  send(std::move(response));
+}
+
 void HttpConnection::answerForm(const Request& request) {
   const std::string_view target = text(request.target());
   if (target != "/api/signup" && target != "/api/signin" && target != "/api/signout") {
+    if (answerMeetingForm(request)) return;
     return send(reply(404, "Not found."));
   }
   if (!fromOwnPage(request)) return send(reply(403, "Only the host's own page may do that."));
@@ -218,6 +213,9 @@ void HttpConnection::answerForm(const Request& request) {
 }
 
 void HttpConnection::openGame(Request request) {
+  if (const Route route = routeOf(text(request.target())); route.kind == RouteKind::Watch) {
+    return openWatch(std::move(request), route);
+  }
   if (text(request.target()) != "/play") return send(reply(404, "Not found."), true);
   if (host_.stopping()) return send(reply(503, "The host is shutting down."), true);
   if (!fromOwnPage(request)) {

@@ -15,7 +15,11 @@
 #include <optional>
 #include <string>
 
+#include <boost/asio/post.hpp>
+
 #include "host.h"
+#include "log.h"
+#include "routes.h"
 
 namespace serve {
 
@@ -40,10 +44,20 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void answer(const Request& request);
   void answerForm(const Request& request);
   void openGame(Request request);
+  // The pages and routes where players meet (routes.h, meeting_routes.cpp);
+  // false when the request is for none of them.
+  bool answerMeeting(const Request& request);
+  bool answerMeetingForm(const Request& request);
+  void openWatch(Request request, const Route& route);
+  void sendPage(std::string_view path, bool head);
+  void sendFile(const std::filesystem::path& file, std::string_view downloadName, bool head);
+  // Runs `ask` on the host's thread, then `then` with its answer on this
+  // connection's. A database that fails meanwhile fails this request alone.
   template <typename Ask, typename Then>
   void askHost(Ask ask, Then then);
   void send(Response response, bool close = false);
   Response reply(int status, std::string text, std::string_view contentType = "text/plain; charset=utf-8") const;
+  Response json(std::string body) const { return reply(200, std::move(body), "application/json; charset=utf-8"); }
   std::string_view sessionToken(const Request& request) const;
   // Whether the request comes from the host's own page (see OriginPolicy).
   bool fromOwnPage(const Request& request) const;
@@ -61,5 +75,21 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   bool keepAlive_ = false;
   int requests_ = 0;
 };
+
+template <typename Ask, typename Then>
+void HttpConnection::askHost(Ask ask, Then then) {
+  boost::asio::post(host_.io(), [self = shared_from_this(), ask = std::move(ask), then = std::move(then)]() mutable {
+    std::optional<decltype(ask(self->host_))> answer;
+    try {
+      answer = ask(self->host_);
+    } catch (const std::exception& failure) {
+      logLine(std::string("a request failed: ") + failure.what());
+    }
+    boost::asio::post(self->executor_, [self, answer = std::move(answer), then = std::move(then)]() mutable {
+      if (!answer) return self->send(self->reply(500, "The host could not answer just now; its log tells why."), true);
+      then(*answer);
+    });
+  });
+}
 
 }  // namespace serve

@@ -123,6 +123,11 @@ void PlayConnection::sendOutput(std::string bytes, std::function<void()> sent) {
   push({std::move(bytes), true, std::move(sent)});
 }
 
+void PlayConnection::watchers(int count) {
+  if (closing_ || !open_) return;
+  push({protocol::watchersText(count), false, {}});
+}
+
 void PlayConnection::notice(protocol::Notice notice) {
   asio::dispatch(executor_, [self = shared_from_this(), notice] { self->noticeHere(notice); });
 }

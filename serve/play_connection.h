@@ -50,6 +50,8 @@ class PlayConnection : public std::enable_shared_from_this<PlayConnection> {
   // Game output; `sent` runs once it has gone out.
   void sendOutput(std::string bytes, std::function<void()> sent);
   void keysTaken();
+  // How many watch the game now.
+  void watchers(int count);
 
  private:
   struct Outgoing {

@@ -34,7 +34,7 @@ struct NoticeWords {
   std::string_view word;
   std::string_view sentence;
 };
-constexpr std::array<NoticeWords, 9> kNotices = {{
+constexpr std::array<NoticeWords, 14> kNotices = {{
     {Notice::Waiting, "waiting", "Your game in another window is being saved; it continues here in a moment."},
     {Notice::Full, "full", "The host is full: every seat is taken. Try again in a while."},
     {Notice::Idle, "idle", "No key for too long: your game was put away. Your character waits for you."},
@@ -45,6 +45,11 @@ constexpr std::array<NoticeWords, 9> kNotices = {{
     {Notice::Stopping, "stopping", "The host is shutting down; your character was put away."},
     {Notice::Failed, "failed", "Your game could not be started; the host's log tells why."},
     {Notice::Closed, "closed", "The host's keeper has signed you out; your character was put away."},
+    {Notice::NoGame, "nogame", "That player is not in a game now."},
+    {Notice::Refused, "refused", "That player does not take watchers."},
+    {Notice::Crowded, "crowded", "That game has as many watchers as it takes; try again later."},
+    {Notice::Behind, "behind", "Your connection fell behind the game; watch again to catch up."},
+    {Notice::Over, "over", "The game you watched has ended."},
 }};
 
 }  // namespace
@@ -65,6 +70,8 @@ std::string noticeText(Notice notice) {
   }
   return "failed:";
 }
+
+std::string watchersText(int count) { return "watchers:" + std::to_string(count); }
 
 Notice endingNotice(int waitStatus) {
   if (!WIFEXITED(waitStatus)) return Notice::Ended;

@@ -5,7 +5,13 @@
 //   "r" COLUMNS " " ROWS   the terminal's size, in cells
 // The game's output comes back as binary messages, as the game wrote it.
 // The host's notices come as text messages: a word for the page ("full",
-// "idle", ...), a colon, and the sentence shown to the player.
+// "idle", ...), a colon, and the sentence shown to the player; and
+// "watchers:" with the number of those who watch the game, when it changes.
+//
+// A watcher's WebSocket (/api/watch/NAME) takes nothing from the browser:
+// any message closes it. It gets the game's size as a text message
+// "size:COLUMNS ROWS" before the screen and at each resize, the screen
+// and the game's output as binary messages, and the notices above.
 #pragma once
 
 #include <string>
@@ -41,8 +47,17 @@ enum class Notice {
   Stopping,   // the host is shutting down
   Failed,     // the game could not be started
   Closed,     // the keeper removed or locked the account, or reset its password
+  // To a watcher:
+  NoGame,     // the player is not in a game now
+  Refused,    // the player takes no watchers
+  Crowded,    // the game has as many watchers as it takes
+  Behind,     // the watcher took the game's output too slowly
+  Over,       // the game watched has ended
 };
 std::string noticeText(Notice notice);
+
+// To the player: how many watch their game now ("watchers:N").
+std::string watchersText(int count);
 
 // What the player is told when their game has ended with this wait status.
 Notice endingNotice(int waitStatus);

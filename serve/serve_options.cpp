@@ -41,8 +41,15 @@ std::string proxyAddress(ServeOptions& o, const std::string& value) {
   return {};
 }
 
-const std::array<ValueOption, 12>& valueOptions() {
-  static const std::array<ValueOption, 12> options = {{
+std::string watchPolicy(ServeOptions& o, const std::string& value) {
+  const std::optional<WatchPolicy> policy = parseWatchPolicy(value);
+  if (!policy) return "needs public, players or off";
+  o.host.watch = *policy;
+  return {};
+}
+
+const std::array<ValueOption, 15>& valueOptions() {
+  static const std::array<ValueOption, 15> options = {{
       {"--data", [](ServeOptions& o, const std::string& v) { o.host.dataFolder = v; return std::string(); }},
       {"--listen", [](ServeOptions& o, const std::string& v) { o.host.address = v; return std::string(); }},
       {"--port", numberInto(0, 65535, [](ServeOptions& o, long n) { o.host.port = static_cast<unsigned short>(n); })},
@@ -58,6 +65,12 @@ const std::array<ValueOption, 12>& valueOptions() {
       {"--hash-threads", numberInto(1, 64, [](ServeOptions& o, long n) { o.host.hashThreads = static_cast<int>(n); })},
       {"--threads", numberInto(0, 1024, [](ServeOptions& o, long n) { o.host.relayThreads = static_cast<std::size_t>(n); })},
       {"--zuvav", [](ServeOptions& o, const std::string& v) { o.launcher = v; return std::string(); }},
+      {"--watch", watchPolicy},
+      {"--recordings",
+       numberInto(1, 100000, [](ServeOptions& o, long n) { o.host.recordings.count = static_cast<std::size_t>(n); })},
+      {"--recordings-mib", numberInto(1, 1 << 20, [](ServeOptions& o, long n) {
+         o.host.recordings.bytes = static_cast<std::uint64_t>(n) << 20;
+       })},
   }};
   return options;
 }
@@ -133,6 +146,7 @@ Hosts Vornal Keeper for many players: each signs up in a browser with a
 name and a password and plays their own game, kept in DIR/players/NAME.
 The second form is an ssh server's ForceCommand: it asks for the name and
 password on the terminal, then runs the player's game there.
+Every game is recorded in DIR/recordings/NAME (asciicast v2).
 The third is for the host's keeper, also while the host runs: it lists the
 accounts, removes one, sets a new password (read from the standard input,
 without echo on a terminal), or locks and unlocks one. Removing, locking
@@ -163,6 +177,14 @@ Options:
   --hash-threads N     threads for password hashing. Default: 2.
   --threads N          threads for the players' connections and games; 0,
                        the default, one per core.
+  --watch WHO          who may see the games in progress (/games), watch
+                       them (/watch/NAME), see the players' recordings
+                       (/recordings/NAME) and the hall of fame (/scores):
+                       public (everyone), players (signed-in players) or
+                       off (no one). Default: players.
+  --recordings N       recordings kept per player, the oldest removed
+                       first. Default: 100.
+  --recordings-mib N   mebibytes of recordings kept per player. Default: 64.
   --zuvav PATH         the launcher to run. Default: zuvav beside zuvav-serve.
   --require-sandbox    refuse to start where the kernel has no Landlock to
                        wall each game in; by default the host then says so

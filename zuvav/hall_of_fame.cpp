@@ -93,35 +93,9 @@ std::vector<std::string> table(const std::array<Column, N>& columns, const std::
   return lines;
 }
 
-Record readRecord(std::string_view line) {
-  game::ItemReader in(line, std::string(kScoresFile));
-  Record r;
-  r.name = in.text();
-  r.className = in.text();
-  r.level = in.number();
-  r.experience = in.number();
-  r.gold = in.number();
-  r.date = in.text();
-  r.fate = in.text();
-  r.rank = in.atEnd() ? std::string(game::rankOf(r.level).name) : in.text();
-  return r;
-}
-
-// Whether a ranks above b: more experience, then a victor, then the higher
-// level, then more gold.
-bool ranksAbove(const Record& a, const Record& b) {
-  if (a.experience != b.experience) return a.experience > b.experience;
-  if (a.victorious() != b.victorious()) return a.victorious();
-  if (a.level != b.level) return a.level > b.level;
-  return a.gold > b.gold;
-}
-
-std::string cutText(const std::string& text) { return text.substr(0, kMaxRecordText); }
-
-Record bounded(Record r) {
-  for (std::string* text : {&r.name, &r.className, &r.date, &r.fate, &r.rank}) *text = cutText(*text);
-  return r;
-}
+using game::boundedRecord;
+using game::ranksAbove;
+using game::readRecord;
 
 // One line of the file, its line end taken off, and its record when it can be read.
 struct Entry {
@@ -227,27 +201,18 @@ constexpr int kScreenRows = 14;
 
 }  // namespace
 
-bool Record::victorious() const { return fate.starts_with(kFateRetiredAs); }
-
 Record recordOf(const game::Character& c, std::string_view fate, std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
   char date[16];
   std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-  return bounded({c.name, c.className, c.level, c.experience, c.gold, date, std::string(fate),
-                  std::string(game::rankOf(c.level).name)});
+  return boundedRecord({c.name, c.className, c.level, c.experience, c.gold, date, std::string(fate),
+                        std::string(game::rankOf(c.level).name), true, c.weaponName, c.weaponAttack, c.strength,
+                        c.intelligence, c.agility, c.luck});
 }
 
 std::string gloriousFate(const game::Character& c) {
   return std::string(kFateRetiredAs) + std::string(game::rankOf(c.level).name);
-}
-
-std::string recordLine(const Record& record) {
-  const Record r = bounded(record);
-  game::ItemWriter out;
-  out.text(r.name).text(r.className).number(r.level).number(r.experience).number(r.gold).text(r.date).text(r.fate);
-  out.text(r.rank);
-  return out.endLine().content();
 }
 
 HallOfFame readHallOfFame(std::string_view content) { return hallOf(entriesOf(content)); }
@@ -272,7 +237,7 @@ ScoresUpdate scoresWith(const console::FileStore& files, const std::vector<Recor
   for (const Record& record : records) added.push_back(recordLine(record));
   std::vector<Entry> entries = entriesOf(front.content);
   for (std::size_t i = 0; i < records.size(); ++i) {
-    entries.push_back({std::string_view(added[i]).substr(0, added[i].size() - 2), bounded(records[i])});
+    entries.push_back({std::string_view(added[i]).substr(0, added[i].size() - 2), boundedRecord(records[i])});
   }
   ScoresUpdate update{front.content, {}};
   for (const Entry& entry : kept(std::move(entries))) update.after += lineOf(entry);

@@ -25,40 +25,22 @@
 #include "console/console.h"
 #include "console/files.h"
 #include "game/character.h"
+#include "game/hall_of_fame_record.h"
 
 namespace zuvav {
 
-inline constexpr std::string_view kScoresFile = "SCORES.DAT";
-inline constexpr std::string_view kFateKilled = "KILLED";
-inline constexpr std::string_view kFateRetired = "RETIRED";
-// A victor's fate: "RETIRED AS " and its rank.
-inline constexpr std::string_view kFateRetiredAs = "RETIRED AS ";
-
-// The most lines SCORES.DAT keeps, and the most bytes kept of each text of a
-// record (a name from a file may be far longer than the 20 characters the
-// game gives it; the table shows 20).
-inline constexpr std::size_t kMaxRecords = 1000;
-inline constexpr std::size_t kMaxRecordText = 40;
-// The longest line of a record, CR LF included: five texts in quotes, three
-// numbers in their longest file form ("-3.402823E+38"), seven commas.
-inline constexpr std::size_t kLongestNumberText = 13;
-inline constexpr std::size_t kMaxLineLength = 5 * (kMaxRecordText + 2) + 3 * kLongestNumberText + 7 + 2;
-// A full hall stays well within what the game reads.
-static_assert(kMaxRecords * kMaxLineLength <= console::FileStore::kMaxFileSize / 4);
-
-struct Record {
-  std::string name;
-  std::string className;
-  float level = 0;
-  float experience = 0;
-  float gold = 0;
-  std::string date;  // YYYY-MM-DD
-  std::string fate;  // KILLED, RETIRED, or RETIRED AS and the rank
-  std::string rank;  // the rank the character held
-  bool operator==(const Record&) const = default;
-  // Retired in glory: the victors stand above the others of the same experience.
-  bool victorious() const;
-};
+// The record and its file's line are the game's shared model's (see
+// game/hall_of_fame_record.h), which the host reads too.
+using game::kFateKilled;
+using game::kFateRetired;
+using game::kFateRetiredAs;
+using game::kLongestNumberText;
+using game::kMaxLineLength;
+using game::kMaxRecords;
+using game::kMaxRecordText;
+using game::kScoresFile;
+using game::Record;
+using game::recordLine;
 
 struct HallOfFame {
   std::vector<Record> records;  // in the order of the file
@@ -67,14 +49,12 @@ struct HallOfFame {
   std::string problem;  // the file itself could not be read
 };
 
-// The record of a character as it ends, with the rank of its level, dated by
-// the clock's `when` (local time), its texts cut to kMaxRecordText bytes.
+// The record of a character as it ends, with the rank of its level, its
+// weapon and attributes, dated by the clock's `when` (local time), its texts
+// cut to kMaxRecordText bytes.
 Record recordOf(const game::Character& character, std::string_view fate, std::time_t when);
 // The fate of a character that retires in glory: "RETIRED AS KEEPER".
 std::string gloriousFate(const game::Character& character);
-// The line of the file for a record, its texts cut to kMaxRecordText bytes,
-// CR LF included.
-std::string recordLine(const Record& record);
 
 HallOfFame readHallOfFame(std::string_view content);
 // SCORES.DAT read as far as it can be; no file is an empty hall.

@@ -227,3 +227,51 @@ export function handedOff(host, name) {
   const options = path.join(host.playerFolder(name), "OPTIONS.DAT");
   return fs.existsSync(options) && fs.readFileSync(options, "latin1").startsWith('"QUIT"');
 }
+
+// A watcher's WebSocket (/api/watch/NAME) with a headless terminal that
+// takes the game's size as the host announces it; it sends nothing unless
+// a test makes it.
+export class Watcher {
+  constructor(socket) {
+    this.socket = socket;
+    this.terminal = new Terminal({ cols: 80, rows: 25, allowProposedApi: true, scrollback: 0 });
+    this.notices = [];
+    this.closed = new Promise((resolve) => socket.on("close", (code, reason) => resolve({ code, reason: `${reason}` })));
+    socket.on("message", (data, binary) => {
+      if (binary) return this.terminal.write(new Uint8Array(data));
+      const text = `${data}`;
+      const size = /^size:(\d+) (\d+)$/.exec(text);
+      if (size) this.terminal.resize(Number(size[1]), Number(size[2]));
+      else this.notices.push(text);
+    });
+    socket.on("error", () => {});
+  }
+
+  static open(host, cookie, name, { origin = host.origin } = {}) {
+    const headers = cookie ? { Cookie: cookie } : {};
+    return new Promise((resolve, reject) => {
+      const socket = new WebSocket(`ws://127.0.0.1:${host.port}/api/watch/${encodeURIComponent(name)}`,
+        { headers, origin, maxPayload: 1 << 20 });
+      socket.on("unexpected-response", (req, res) => reject(Object.assign(new Error(`refused: ${res.statusCode}`), { status: res.statusCode })));
+      socket.on("error", reject);
+      socket.on("open", () => resolve(new Watcher(socket)));
+    });
+  }
+}
+for (const name of ["rows", "text", "hasText", "waitFor", "waitNotice", "close"]) {
+  Watcher.prototype[name] = Player.prototype[name];
+}
+
+// Every cell of a headless terminal: its character, colours and boldness.
+export function cellsOf(terminal) {
+  const buffer = terminal.buffer.active;
+  const cells = [];
+  for (let y = 0; y < terminal.rows; ++y) {
+    const line = buffer.getLine(buffer.viewportY + y);
+    for (let x = 0; x < terminal.cols; ++x) {
+      const cell = line?.getCell(x);
+      cells.push(cell ? `${cell.getChars() || " "}|${cell.getFgColorMode()}:${cell.getFgColor()}|${cell.getBgColorMode()}:${cell.getBgColor()}|${cell.isBold()}` : "");
+    }
+  }
+  return cells.join("\n");
+}

@@ -87,6 +87,9 @@ test("a game reaches its own folder and the game's files, and nothing of other p
     ...hostFiles.flatMap((entry) => [[`read ../../${entry}`, denied], [`write ../../${entry}`, denied]]),
     ["write ../../NEW.TXT", denied],
     ["list ../..", denied],
+    // Its own game's recording, kept beside the players' folders.
+    ["list ../../recordings/Bob", denied],
+    ["write ../../recordings/Bob/20261225-000000.cast", denied],
     // The rest of the machine.
     ["read /etc/passwd", denied],
     [`write ${host.folder}/ESCAPE.TXT`, denied],

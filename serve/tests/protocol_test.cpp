@@ -54,7 +54,9 @@ TEST(ProtocolTest, EveryNoticeHasItsWordAndASentence) {
   const std::pair<Notice, const char*> words[] = {
       {Notice::Waiting, "waiting:"}, {Notice::Full, "full:"},         {Notice::Idle, "idle:"},
       {Notice::TakenOver, "taken:"}, {Notice::Ended, "ended:"},       {Notice::Stopping, "stopping:"},
-      {Notice::Failed, "failed:"},   {Notice::Elsewhere, "elsewhere:"},
+      {Notice::Failed, "failed:"},   {Notice::Elsewhere, "elsewhere:"}, {Notice::NoGame, "nogame:"},
+      {Notice::Refused, "refused:"}, {Notice::Crowded, "crowded:"},   {Notice::Behind, "behind:"},
+      {Notice::Over, "over:"},
   };
   for (const auto& [notice, word] : words) {
     const std::string text = noticeText(notice);

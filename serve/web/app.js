@@ -1,19 +1,13 @@
 // The page: sign up or sign in, then the game in a terminal that speaks to
 // the host over one WebSocket. Keys go as "k" messages, the terminal's size
 // as "r" messages; the game's screen comes back as binary messages and the
-// host's notices as text.
+// host's notices as text, among them how many watch ("watchers:N"). A bar
+// beside the game shows that count and the player's refusal of watchers.
 "use strict";
 
 (() => {
   const $ = (id) => document.getElementById(id);
-  // The 16 text colours as the game's screen knows them.
-  const theme = {
-    background: "#000000", foreground: "#aaaaaa", cursor: "#aaaaaa",
-    black: "#000000", red: "#aa0000", green: "#00aa00", yellow: "#aa5500",
-    blue: "#0000aa", magenta: "#aa00aa", cyan: "#00aaaa", white: "#aaaaaa",
-    brightBlack: "#555555", brightRed: "#ff5555", brightGreen: "#55ff55", brightYellow: "#ffff55",
-    brightBlue: "#5555ff", brightMagenta: "#ff55ff", brightCyan: "#55ffff", brightWhite: "#ffffff",
-  };
+  const theme = globalThis.vornalTheme;
   const kColumns = 80;
   const kRows = 25;
   const kLargestFont = 20;
@@ -42,7 +36,7 @@
     const answer = await post(path, { name, password });
     if (!answer.ok) { say(answer.text); return; }
     $("password").value = "";
-    play();
+    play(answer.text);
   }
 
   // The largest font (up to a limit) at which 80 by 25 cells fit the
@@ -65,7 +59,20 @@
     $("notice").hidden = false;
   }
 
-  function play() {
+  function showWatchers(count) {
+    $("watchers").textContent = count === 0 ? "No one watches." : count === 1 ? "1 watches." : `${count} watch.`;
+  }
+
+  // The bar: the player's own recordings, and whether they refuse watchers.
+  async function showBar(name) {
+    $("my-recordings").href = `/recordings/${encodeURIComponent(name)}`;
+    showWatchers(0);
+    const response = await fetch("/api/settings", { credentials: "same-origin" });
+    if (response.ok) $("refuse-watchers").checked = (await response.json()).refusesWatchers;
+  }
+
+  function play(name) {
+    if (name) showBar(name);
     $("door").hidden = true;
     $("game").hidden = false;
     $("notice").hidden = true;
@@ -94,6 +101,7 @@
         const kind = event.data.slice(0, colon);
         const text = event.data.slice(colon + 1);
         if (kind === "waiting") { terminal.write(`\r\n${text}\r\n`); return; }
+        if (kind === "watchers") { showWatchers(Number(text)); return; }
         noticed = true;
         showNotice(text);
         return;
@@ -118,8 +126,12 @@
   $("sign-up").addEventListener("click", () => {
     if ($("account").reportValidity()) enter("/api/signup");
   });
-  $("play-again").addEventListener("click", play);
+  $("play-again").addEventListener("click", () => play());
+  $("refuse-watchers").addEventListener("change", (event) =>
+    post("/api/settings", { refuseWatchers: event.target.checked ? "1" : "0" }));
   $("sign-out").addEventListener("click", signOut);
 
-  fetch("/api/session", { credentials: "same-origin" }).then((response) => { if (response.ok) play(); });
+  fetch("/api/session", { credentials: "same-origin" }).then(async (response) => {
+    if (response.ok) play((await response.text()).trim());
+  });
 })();

@@ -84,7 +84,8 @@ TEST(HallOfFameFile, ADamagedFileIsReadAsFarAsItCanBeAndItsLinesKept) {
 // A record of the longest texts and numbers the game can hold.
 Record longestRecord(float experience) {
   const std::string text(game::kMaxTextLength, '"');
-  return {text, text, -3.4028235e38f, experience, -3.4028235e38f, text, text, text};
+  constexpr float kLeast = -3.4028235e38f;
+  return {text, text, kLeast, experience, kLeast, text, text, text, true, text, kLeast, kLeast, kLeast, kLeast, kLeast};
 }
 
 TEST(HallOfFameFile, NoRecordIsLongerThanTheLongestLineAndAFullHallReadsWhole) {
@@ -256,7 +257,11 @@ TEST(HallOfFame, ADeathInCombatAddsItsRecord) {
   })};
   f.run("\rq", zuvav::stages::Start{});
   const zuvav::HallOfFame hall = zuvav::loadHallOfFame(f.files);
-  EXPECT_EQ(hall.records, (std::vector<Record>{{"ARWEN", "NECROMANCER", 1, 777, 4242, "2026-12-24", "KILLED", "NOVICE"}}));
+  // The record keeps the character's weapon and attributes as it ended.
+  const game::Character arwen = zuvav::newCharacter("ARWEN", *game::findClass("3"));
+  EXPECT_EQ(hall.records, (std::vector<Record>{{"ARWEN", "NECROMANCER", 1, 777, 4242, "2026-12-24", "KILLED", "NOVICE",
+                                                true, arwen.weaponName, arwen.weaponAttack, arwen.strength,
+                                                arwen.intelligence, arwen.agility, arwen.luck}}));
 }
 
 TEST(HallOfFame, AFailedWriteIsShownAndTheGameGoesOn) {
@@ -298,8 +303,11 @@ TEST(HallOfFame, AVictorRetiresFromTheTownIntoTheHallAndLeavesTheFolder) {
   });
   // Continue into the town, retire, yes; then quit from the start menu.
   EXPECT_EQ(f.run("\rGYq", zuvav::stages::Start{}), 0);
+  const game::Character victor = keeper();
   EXPECT_EQ(zuvav::loadHallOfFame(f.files).records,
-            (std::vector<Record>{{"ARWEN", "WARRIOR", 20, 300000, 777, "2026-12-24", "RETIRED AS KEEPER", "KEEPER"}}));
+            (std::vector<Record>{{"ARWEN", "WARRIOR", 20, 300000, 777, "2026-12-24", "RETIRED AS KEEPER", "KEEPER", true,
+                                  victor.weaponName, victor.weaponAttack, victor.strength, victor.intelligence,
+                                  victor.agility, victor.luck}}));
   for (const std::string_view file : {game::kCharacterFile, zuvav::kKeptCharacterFile, zuvav::kTownFile}) {
     EXPECT_FALSE(f.folder.has(file)) << file;
   }

@@ -205,7 +205,10 @@ TEST(StartMenu, ReplacingALivingCharacterAsksAndRecordsTheOneGivenUp) {
       EXPECT_EQ(f.runner.combatCalls(), 1u);
       EXPECT_NE(f.characterIn().name, "ARWEN");
       ASSERT_EQ(hall.records.size(), 1u);
-      EXPECT_EQ(hall.records[0], (zuvav::Record{"ARWEN", "WARRIOR", 3, 4500, 12000, "2026-12-24", "RETIRED", "ADEPT"}));
+      const game::Character given = veteran();
+      EXPECT_EQ(hall.records[0], (zuvav::Record{"ARWEN", "WARRIOR", 3, 4500, 12000, "2026-12-24", "RETIRED", "ADEPT", true,
+                                                given.weaponName, given.weaponAttack, given.strength,
+                                                given.intelligence, given.agility, given.luck}));
     } else {
       EXPECT_EQ(f.runner.combatCalls(), 0u);
       EXPECT_EQ(f.characterIn(), veteran());
@@ -271,7 +274,10 @@ TEST(StartMenu, LoadingTheCharacterInPlayRecordsNothingAndAnotherRetiresOnce) {
     const zuvav::HallOfFame hall = zuvav::loadHallOfFame(f.files);
     ASSERT_EQ(hall.records.size(), c.records);
     if (c.records == 1) {
-      EXPECT_EQ(hall.records[0], (zuvav::Record{"ARWEN", "WARRIOR", 3, 4500, 12000, "2026-12-24", "RETIRED", "ADEPT"}));
+      const game::Character given = veteran();
+      EXPECT_EQ(hall.records[0], (zuvav::Record{"ARWEN", "WARRIOR", 3, 4500, 12000, "2026-12-24", "RETIRED", "ADEPT", true,
+                                                given.weaponName, given.weaponAttack, given.strength,
+                                                given.intelligence, given.agility, given.luck}));
     }
   }
 }
