@@ -173,7 +173,14 @@ std::string ScreenKeeper::paint() const {
     for (int column = 0; column < columns_;) {
       VTermScreenCell cell{};
       vterm_screen_get_cell(screen_, {row, column}, &cell);
-      const Pen cellPen = penOf(cell);
+      // An erased cell keeps only its background, as a terminal's erase
+      // leaves it (a blank the game wrote keeps its whole pen).
+      Pen cellPen = penOf(cell);
+      if (cell.chars[0] == 0) {
+        Pen erased;
+        erased.bg = cellPen.bg;
+        cellPen = erased;
+      }
       if (!(cellPen == pen)) {
         out += cellPen.sgr();
         pen = cellPen;

@@ -5,103 +5,15 @@
 // too small and large again, and Ctrl-C ending the game.
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
-import { chromium } from "playwright-core";
+import { browserPath, enter, launch, openDoor, PageScreen } from "./browser_harness.mjs";
 import * as flow from "./game_flow.mjs";
-import { handedOff, kWait, startHost, waitUntil } from "./host_harness.mjs";
+import { handedOff, startHost, waitUntil } from "./host_harness.mjs";
 
-function onPath(names) {
-  for (const folder of (process.env.PATH ?? "").split(":")) {
-    for (const name of names) {
-      const candidate = path.join(folder, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch {}
-    }
-  }
-  return null;
-}
-
-const browserPath = process.env.CHROMIUM ?? onPath(["chromium", "chromium-browser"]);
 if (!browserPath) {
   console.log("SKIP: no chromium on PATH (or in CHROMIUM) to run the browser test with");
   process.exit(77);
-}
-
-async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "vk-browser-"));
-  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync"];
-  // Chromium will not start as root without it; nobody else needs it.
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const removeProfile = () => fs.rmSync(profile, { recursive: true, force: true });
-  let context;
-  try {
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: browserPath, headless: true, args, viewport: { width: 1100, height: 700 },
-    });
-  } catch (error) {
-    removeProfile();
-    throw error;
-  }
-  return { context, close: async () => { await context.close(); removeProfile(); } };
-}
-
-// The terminal numbers its palette the ANSI way (red before blue); the
-// game numbers its colours the text-mode way (blue before red).
-const kGameColorOfAnsi = [0, 4, 2, 6, 1, 5, 3, 7];
-
-// The page's terminal as the flow's screen: its rows as the browser shows
-// them, and keys typed on the keyboard.
-class PageScreen {
-  constructor(page) { this.page = page; }
-  text() {
-    return this.page.evaluate(() =>
-      [...document.querySelectorAll("#terminal .xterm-rows > div")].map((row) => row.textContent.replace(/\u00a0/g, " ")).join("\n"));
-  }
-  // The game's colour number (0 to 15) the text is painted in, or null.
-  async colorOf(text) {
-    const ansi = await this.page.evaluate((wanted) => {
-      for (const span of document.querySelectorAll("#terminal .xterm-rows span")) {
-        if (span.textContent.replace(/\u00a0/g, " ").includes(wanted)) {
-          const match = /xterm-fg-(\d+)/.exec(span.className);
-          return match ? Number(match[1]) : -1;
-        }
-      }
-      return null;
-    }, text);
-    return ansi === null || ansi < 0 ? ansi : kGameColorOfAnsi[ansi % 8] + (ansi >= 8 ? 8 : 0);
-  }
-  async press(keys) {
-    const named = { "\r": "Enter", "\x1b": "Escape", "\x03": "Control+c" };
-    if (named[keys]) await this.page.keyboard.press(named[keys]);
-    else await this.page.keyboard.type(keys);
-  }
-  async hasText(wanted) { return (await this.text()).includes(wanted); }
-  waitFor(wanted, timeout = kWait) {
-    const found = async () => {
-      const text = await this.text();
-      return wanted instanceof RegExp ? wanted.test(text) : text.includes(wanted);
-    };
-    return waitUntil(found, () => `${wanted} in the browser`, timeout);
-  }
-  waitGone(unwanted) { return waitUntil(async () => !(await this.hasText(unwanted)), () => `${unwanted} gone in the browser`); }
-  waitChange(before) { return waitUntil(async () => (await this.text()) !== before, () => "a change in the browser"); }
-}
-
-async function openDoor(context, host) {
-  const page = await context.newPage();
-  await page.goto(`${host.origin}/`);
-  return page;
-}
-
-async function enter(page, button, name, password) {
-  await page.fill("#name", name);
-  await page.fill("#password", password);
-  await page.click(button);
 }
 
 test("a player signs up, plays, saves, closes the tab and finds the character again", async (t) => {

@@ -90,3 +90,31 @@ export async function viewStats(screen) {
   await screen.press("\x1b");
   await screen.waitGone("CHARACTER STATS");
 }
+
+// The character file of a warrior with one hit point left, as the game
+// writes it: the next blow of an enemy kills it.
+export function doomedWarrior(name) {
+  const off = Array(11).fill('"OFF"').join(",");
+  return `"${name}"\r\n"WARRIOR",1\r\n0,0\r\n1,12000\r\n0,0\r\n45,10,40,15\r\n"BROADSWORD",45,2025\r\n"1","/",""\r\n${off}\r\n`;
+}
+
+// From the command loop, fights until the character is killed, taking the
+// death's pages; resolves at the start menu that follows.
+export async function fightUntilKilled(screen) {
+  for (let keys = 0; keys < 300; ++keys) {
+    if (await screen.hasText("YOU HAVE BEEN KILLED!")) {
+      await screen.press(" ");
+      await screen.waitFor("YOU FAILED IN YOUR QUEST!");
+      await screen.press(" ");
+      await screen.waitFor("(N) NEW CHARACTER");
+      return;
+    }
+    const before = await screen.text();
+    // A page to take, a weapon declined, an enemy fought, or the next encounter.
+    if (await screen.hasText("DO YOU WANT IT? (Y/N)")) await screen.press("n");
+    else if (await screen.hasText("PRESS ANY KEY")) await screen.press(" ");
+    else await screen.press((await enemyName(screen)) ? "f" : "\r");
+    await screen.waitChange(before);
+  }
+  throw new Error("the character outlived 300 keys");
+}

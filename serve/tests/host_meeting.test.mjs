@@ -260,3 +260,44 @@ test("the lobby lists each game in progress, where it is, and drops it when it e
   await player.waitNotice("ended");
   await waitUntil(async () => (await lobby()).length === 0, () => "the game gone from the lobby");
 });
+
+test("the hall of fame of every player, best first, with the screen a character died on", async (t) => {
+  const host = await startHost();
+  t.after(() => host.stop());
+  const alda = await signUp(host, "Alda", "correct horse");
+  await signUp(host, "Bob", "correct horse");
+  // Records as the launcher writes them, a damaged line and a name that would be markup in a page.
+  fs.writeFileSync(path.join(host.playerFolder("Bob"), "SCORES.DAT"),
+    '"<b>MARK</b>","ROGUE",4,9000,10,"2026-12-20","KILLED","ADEPT"\r\nnot a record\r\n' +
+    '"SLIM","ROGUE",1,5,0,"2026-12-21","RETIRED","NOVICE","DAGGER",3,10,20,30,40\r\n');
+  fs.writeFileSync(path.join(host.playerFolder("Alda"), "CHARACTR.BAK"), flow.doomedWarrior("Doomed"));
+  fs.writeFileSync(path.join(host.playerFolder("Alda"), "CHARACTR.KEP"), flow.doomedWarrior("Doomed"));
+
+  const player = await Player.open(host, alda);
+  await flow.continueCharacter(player, "Doomed");
+  await flow.fightUntilKilled(player);
+  const scores = await json(host, "/api/scores", alda);
+  assert.equal(scores.status, 200);
+  const { records } = scores.body;
+  assert.deepEqual(records.map((r) => r.name).sort(), ["<b>MARK</b>", "Doomed", "SLIM"], "every player's, the damaged line passed over");
+  assert.deepEqual(records.map((r) => r.place), [1, 2, 3]);
+  const experience = records.map((r) => Number(r.experience));
+  assert.deepEqual(experience, [...experience].sort((a, b) => b - a), "best first");
+  assert.equal(records[0].player, "Bob");
+  const raw = await request(host, { target: "/api/scores", headers: { Cookie: alda } });
+  assert.ok(!raw.body.includes("<b>"), "markup is escaped in the JSON");
+  assert.match(raw.headers["content-type"], /^application\/json/);
+
+  const doomed = records.find((r) => r.name === "Doomed");
+  const page = await json(host, `/api/scores/${doomed.id}`, alda);
+  assert.equal(page.body.class, "WARRIOR");
+  assert.equal(page.body.weapon, "BROADSWORD");
+  assert.deepEqual([page.body.strength, page.body.intelligence, page.body.agility, page.body.luck], ["45", "10", "40", "15"]);
+  assert.ok(page.body.screen.includes("YOU FAILED IN YOUR QUEST!"), page.body.screen);
+  assert.match(page.body.recording, /^\d{8}-\d{6}\.cast$/);
+  const slim = await json(host, `/api/scores/${records.find((r) => r.name === "SLIM").id}`, alda);
+  assert.equal(slim.body.weapon, "DAGGER");
+  assert.equal(slim.body.screen, undefined, "the host did not see that end");
+  assert.equal((await json(host, "/api/scores/0123456789abcdef", alda)).status, 404);
+  await player.close();
+});
