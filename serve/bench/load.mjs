@@ -176,6 +176,7 @@ async function localRun(zuvav) {
 // --- one run against a fresh host ---
 
 async function hostRun() {
+  const began = new Date().toISOString();
   const extra = (process.env.SERVE_ARGUMENTS ?? "").split(" ").filter(Boolean);
   const host = await startHost(["--max-games", String(players + 10), "--hash-threads", "8", ...extra]);
   const threads = Array.from({ length: clientThreads }, () => new ClientThread());
@@ -243,7 +244,7 @@ async function hostRun() {
     await Promise.all(threads.map((thread) => thread.ask({ close: true })));
 
     return {
-      signUpSeconds, seatedSeconds, hostThreads: threadsOf(pid),
+      began, signUpSeconds, seatedSeconds, hostThreads: threadsOf(pid),
       alone: aloneLatencies, spread, together,
       hostKbPerPlayer: (rssFull - rssEmpty) / players,
       rssEmpty, rssFull, games: games.length,
@@ -286,7 +287,7 @@ function otherRows(run) {
 }
 
 function printRun(index, local, run) {
-  console.log(`\n## run ${index + 1} of ${runs}: ${new Date().toISOString()}, ${machine()}`);
+  console.log(`\n## run ${index + 1} of ${runs}: the host from ${run.began} to ${new Date().toISOString()}, ${machine()}`);
   console.log(`${players} players signed up in ${run.signUpSeconds.toFixed(1)} s, seated in the fights in ${run.seatedSeconds.toFixed(1)} s\n`);
   console.log("| key to screen | keys | median | p99 | max |\n|---|---|---|---|---|");
   for (const [what, q] of latencyRows(local, run)) console.log(`| ${what} | ${q.count} | ${ms(q.median)} | ${ms(q.p99)} | ${ms(q.max)} |`);
