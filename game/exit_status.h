@@ -5,7 +5,8 @@
 
 namespace game {
 
-// The game is open elsewhere: another launcher holds the game's folder.
+// The game is open elsewhere: another launcher holds the game's folder, or
+// the last fight of one that was killed did not end in time.
 inline constexpr int kFolderInUseStatus = 3;
 static_assert(kFolderInUseStatus != 1 && kFolderInUseStatus != 2, "1 and 2 are the launcher's other failures");
 

@@ -3,7 +3,8 @@
 // last rank), kept in SCORES.DAT in the game's item format, one record a
 // line: name, class, level, experience, gold, date, fate and the rank it
 // held. Records written before ranks end at the fate; their rank is worked
-// out from their level.
+// out from their level. The launcher's records reach the file through
+// SCORES.NEW, where they wait while it cannot take them (pending_records.h).
 //
 // The file stays small enough for every reader of the game: each text of a
 // record is cut to kMaxRecordText bytes, so no line is longer than
