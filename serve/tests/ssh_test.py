@@ -33,14 +33,22 @@ def free_port():
         return s.getsockname()[1]
 
 
-def wait_for_port(port, process, timeout=WAIT):
+def wait_for_sshd(port, process, timeout=WAIT):
+    """True once `process` answers on the port with an ssh greeting. A port
+    picked free may be taken by another test's server before sshd binds it;
+    then sshd ends, or the greeting is not ssh's, and the caller tries
+    another port."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         if process.poll() is not None:
             return False
         try:
-            with socket.create_connection(("127.0.0.1", port), timeout=1):
-                return True
+            with socket.create_connection(("127.0.0.1", port), timeout=1) as connection:
+                connection.settimeout(5)
+                greeting = connection.recv(4)
+                if greeting == b"SSH-" and process.poll() is None:
+                    return True
+                return False
         except OSError:
             time.sleep(0.05)
     return False
@@ -105,10 +113,15 @@ class SshHost:
         authorized = os.path.join(self.folder, "authorized_keys")
         shutil.copyfile(self.client_key + ".pub", authorized)
         self.user = pwd.getpwuid(os.getuid()).pw_name
-        self.port = free_port()
-        config = os.path.join(self.folder, "sshd_config")
-        with open(config, "w") as f:
-            f.write(f"""Port {self.port}
+        if os.getuid() == 0 and not os.path.isdir("/run/sshd"):
+            os.makedirs("/run/sshd", mode=0o755)
+            self.made_privsep = True
+        why = "no answer"
+        for _ in range(5):  # a port picked free can be taken before sshd binds it
+            self.port = free_port()
+            config = os.path.join(self.folder, "sshd_config")
+            with open(config, "w") as f:
+                f.write(f"""Port {self.port}
 ListenAddress 127.0.0.1
 HostKey {host_key}
 PidFile {self.folder}/sshd.pid
@@ -126,15 +139,18 @@ PermitTunnel no
 PermitTTY yes
 ForceCommand {SERVE} ssh --data {self.data}
 """)
-        if os.getuid() == 0 and not os.path.isdir("/run/sshd"):
-            os.makedirs("/run/sshd", mode=0o755)
-            self.made_privsep = True
-        process = subprocess.Popen([sshd, "-D", "-e", "-f", config], stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.PIPE, text=True)
-        self.processes.append(process)
-        if not wait_for_port(self.port, process):
-            return "sshd would not start here: " + (process.stderr.read() if process.poll() is not None else "no answer")
-        return None
+            process = subprocess.Popen([sshd, "-D", "-e", "-f", config], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.PIPE, text=True)
+            self.processes.append(process)
+            if wait_for_sshd(self.port, process):
+                return None
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+            why = process.stderr.read() or "no answer"
+            if "Address already in use" not in why:
+                break
+        return "sshd would not start here: " + why
 
     def ssh_command(self, *remote):
         known = os.path.join(self.folder, "known_hosts")
