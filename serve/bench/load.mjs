@@ -1,7 +1,11 @@
 // The host under load: 500 WebSocket players on 127.0.0.1 at once, each
 // with a new character in the fights, in two patterns: each pressing V and
 // Esc in turn a few times a second ("spread"), and every player pressing
-// the same key at the same instant, round after round ("together"). The
+// the same key at the same instant, round after round ("together"); then
+// both patterns again with a watcher for every game (on client threads of
+// their own), to compare the players' latency with and without watchers,
+// with the host's memory per watcher and the recordings' bytes per minute
+// of play. The
 // same keys go to local pseudo-terminals: one game for the spread keys, as
 // many games as players for the keys together, held by as many processes
 // as the players' threads. Reports the latency from a
@@ -175,6 +179,27 @@ async function localRun(zuvav) {
 
 // --- one run against a fresh host ---
 
+// Every player presses the same key at the same instant, round after round.
+async function keysTogether(threads) {
+  const together = { v: [], esc: [] };
+  for (let round = 0; round < rounds; ++round) {
+    const key = round % 2 === 0 ? "v" : "\x1b";
+    const at = togetherAt();
+    const answers = await Promise.all(threads.map((thread) => thread.ask({ together: key, at })));
+    together[key === "v" ? "v" : "esc"].push(...answers.flatMap((a) => a.latencies));
+  }
+  return together;
+}
+
+function folderBytes(folder) {
+  let bytes = 0;
+  for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+    const at = path.join(folder, entry.name);
+    bytes += entry.isDirectory() ? folderBytes(at) : fs.statSync(at).size;
+  }
+  return bytes;
+}
+
 async function hostRun() {
   const began = new Date().toISOString();
   const extra = (process.env.SERVE_ARGUMENTS ?? "").split(" ").filter(Boolean);
@@ -232,16 +257,35 @@ async function hostRun() {
     const spread = { v: spreadEach.flatMap((l) => l.v), esc: spreadEach.flatMap((l) => l.esc) };
     const spreadRate = (spread.v.length + spread.esc.length) / pressSeconds;
     const hostSpreadCpu = (cpuSeconds(pid) - hostPressBefore) / pressSeconds;
+    const together = await keysTogether(threads);
 
-    // Everyone presses the same key at the same instant, round after round.
-    const together = { v: [], esc: [] };
-    for (let round = 0; round < rounds; ++round) {
-      const key = round % 2 === 0 ? "v" : "\x1b";
-      const at = togetherAt();
-      const answers = await Promise.all(threads.map((thread) => thread.ask({ together: key, at })));
-      together[key === "v" ? "v" : "esc"].push(...answers.flatMap((a) => a.latencies));
+    // A watcher for every game, each with another player's session (and so
+    // its address), then the same keys again.
+    const watcherThreads = Array.from({ length: clientThreads }, () => new ClientThread());
+    let watched;
+    try {
+      const rssUnwatched = kB(pid, "VmRSS");
+      const watchers = seats.slice(0, players).map((seat, i) => ({ ...seat, name: seats[(i + 1) % players].name }));
+      await Promise.all(watcherThreads.map((thread, t) => thread.ask({
+        watch: watchers.filter((_, i) => i % clientThreads === t), port: host.port, origin: host.origin })));
+      await sleep(2000);
+      const rssWatched = kB(pid, "VmRSS");
+      const watchedEach = await Promise.all(threads.map((thread) => thread.ask({ spread: keysEach })));
+      const watchedTogether = await keysTogether(threads);
+      const received = await Promise.all(watcherThreads.map((thread) => thread.ask({ unwatch: true })));
+      watched = {
+        spread: { v: watchedEach.flatMap((l) => l.v), esc: watchedEach.flatMap((l) => l.esc) },
+        together: watchedTogether,
+        hostKbPerWatcher: (rssWatched - rssUnwatched) / players,
+        watcherBytes: received.reduce((sum, r) => sum + r.bytes, 0),
+      };
+    } finally {
+      await Promise.all(watcherThreads.map((thread) => thread.end()));
     }
     await Promise.all(threads.map((thread) => thread.ask({ close: true })));
+    // The recordings of the players' games, over the minutes they were seated.
+    const playMinutes = (players * (Date.now() - seating)) / 60000;
+    const recordingBytes = folderBytes(path.join(host.data, "recordings"));
 
     return {
       began, signUpSeconds, seatedSeconds, hostThreads: threadsOf(pid),
@@ -250,6 +294,7 @@ async function hostRun() {
       rssEmpty, rssFull, games: games.length,
       gamesKbPerPlayer: gamesPss / players, gamesPrivateKbPerPlayer: gamesPrivate / players,
       hostIdle, gamesIdle, hostSpreadCpu, spreadRate,
+      watched, recordingBytesPerMinute: recordingBytes / playMinutes,
     };
   } finally {
     await Promise.all(threads.map((thread) => thread.end()));
@@ -267,8 +312,21 @@ function latencyRows(local, run) {
     rows.push([`${key}: WebSocket, ${players} players, keys spread`, quantiles(run.spread[kind])]);
     rows.push([`${key}: local pseudo-terminals, ${players} games, keys together`, quantiles(local.together[kind])]);
     rows.push([`${key}: WebSocket, ${players} players, keys together`, quantiles(run.together[kind])]);
+    rows.push([`${key}: WebSocket, ${players} players with a watcher each, keys spread`, quantiles(run.watched.spread[kind])]);
+    rows.push([`${key}: WebSocket, ${players} players with a watcher each, keys together`,
+      quantiles(run.watched.together[kind])]);
   }
   return rows;
+}
+
+// The players' latency with a watcher each over that without, V and Esc together.
+function watcherRatios(run) {
+  const ratio = (pattern, figure) => {
+    const all = (r) => [...r[pattern].v, ...r[pattern].esc];
+    return quantiles(all(run.watched))[figure] / quantiles(all(run))[figure];
+  };
+  return { spreadMedian: ratio("spread", "median"), spreadP99: ratio("spread", "p99"),
+    togetherMedian: ratio("together", "median"), togetherP99: ratio("together", "p99") };
 }
 
 function otherRows(run) {
@@ -283,6 +341,10 @@ function otherRows(run) {
     ["games' CPU while they wait", `${(run.gamesIdle * 100).toFixed(2)} % of a core`],
     [`host's CPU while keys are spread (${run.spreadRate.toFixed(0)} keys/s)`, `${(run.hostSpreadCpu * 100).toFixed(1)} % of a core`],
     ["host's threads", `${run.hostThreads}`],
+    ["host's memory per watcher", `${run.watched.hostKbPerWatcher.toFixed(1)} kB`],
+    ["what the watchers received in all", `${(run.watched.watcherBytes / 1e6).toFixed(1)} MB`],
+    ["recordings, per player and minute of play", `${(run.recordingBytesPerMinute / 1024).toFixed(1)} kB`],
+    ...Object.entries(watcherRatios(run)).map(([what, r]) => [`latency with a watcher / without: ${what}`, `${r.toFixed(2)} ×`]),
   ];
 }
 
@@ -308,6 +370,14 @@ function printSummary(locals, results) {
   }
   const memory = spreadOver(results.map((r) => r.hostKbPerPlayer + r.gamesKbPerPlayer));
   const hostMemory = spreadOver(results.map((r) => r.hostKbPerPlayer));
+  for (const what of ["spreadMedian", "spreadP99", "togetherMedian", "togetherP99"]) {
+    const s = spreadOver(results.map((r) => watcherRatios(r)[what]));
+    console.log(`latency with a watcher / without, ${what}: ${s.least.toFixed(2)} / ${s.median.toFixed(2)} / ${s.most.toFixed(2)} ×`);
+  }
+  const perWatcher = spreadOver(results.map((r) => r.watched.hostKbPerWatcher));
+  const perMinute = spreadOver(results.map((r) => r.recordingBytesPerMinute / 1024));
+  console.log(`host's memory per watcher: ${perWatcher.least.toFixed(1)} / ${perWatcher.median.toFixed(1)} / ${perWatcher.most.toFixed(1)} kB`);
+  console.log(`recordings per player and minute of play: ${perMinute.least.toFixed(1)} / ${perMinute.median.toFixed(1)} / ${perMinute.most.toFixed(1)} kB`);
   console.log(`\nmemory per player, host and game: ${memory.least.toFixed(0)} / ${memory.median.toFixed(0)} / ${memory.most.toFixed(0)} kB` +
     ` (the host's part ${hostMemory.least.toFixed(0)} / ${hostMemory.median.toFixed(0)} / ${hostMemory.most.toFixed(0)} kB)`);
 }

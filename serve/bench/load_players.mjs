@@ -5,6 +5,9 @@
 //   { seat: [{ name, cookie, localAddress }], port, origin }  -> { seated }
 //   { spread: KEYS }                 each presses V and Esc in turn, 100-300 ms apart
 //   { together: KEY, at: BIGINT }    every player presses KEY at that instant (hrtime)
+//   { watch: [{ name, cookie, localAddress }], port, origin }  -> { watching }
+//                                    each opens /api/watch/NAME and waits for the screen
+//   { unwatch: true }                -> { bytes }: what the watchers received, and closes them
 //   { close: true }
 import { parentPort } from "node:worker_threads";
 import WebSocket from "ws";
@@ -103,7 +106,27 @@ async function until(at) {
   while (now() < at) { /* the last milliseconds exactly */ }
 }
 
+// A watcher: takes the game's output and counts it, and sends nothing.
+class LoadWatcher {
+  constructor(port, origin, name, cookie, localAddress) {
+    this.bytes = 0;
+    this.socket = new WebSocket(`ws://127.0.0.1:${port}/api/watch/${encodeURIComponent(name)}`,
+      { headers: { Cookie: cookie }, origin, localAddress });
+    this.screen = new Promise((resolve, reject) => {
+      this.socket.on("message", (data, binary) => {
+        if (!binary) return;
+        this.bytes += data.length;
+        resolve();
+      });
+      this.socket.on("error", reject);
+      this.socket.on("close", () => reject(new Error(`a watcher of ${name} was closed`)));
+    });
+    this.screen.catch(() => {});
+  }
+}
+
 let players = [];
+let watchers = [];
 parentPort.on("message", async (message) => {
   try {
     if (message.seat) {
@@ -118,6 +141,15 @@ parentPort.on("message", async (message) => {
       const latencies = await Promise.all(players.map((p) => p.timedPress(message.together)));
       await Promise.all(players.map((p) => p.settle(message.together)));
       parentPort.postMessage({ latencies });
+    } else if (message.watch) {
+      watchers = message.watch.map((w) => new LoadWatcher(message.port, message.origin, w.name, w.cookie, w.localAddress));
+      await Promise.all(watchers.map((w) => w.screen));
+      parentPort.postMessage({ watching: watchers.length });
+    } else if (message.unwatch) {
+      const bytes = watchers.reduce((sum, w) => sum + w.bytes, 0);
+      for (const w of watchers) w.socket.close();
+      watchers = [];
+      parentPort.postMessage({ bytes });
     } else if (message.close) {
       for (const p of players) p.socket.close();
       parentPort.postMessage({ closed: true });
