@@ -41,15 +41,17 @@ void Game::readOutput() {
                                                                               std::size_t size) {
     // EIO: every process of the game has let go of its terminal.
     if (error) return;
-    self->passOn(std::string_view(self->output_.data(), size));
+    const std::string_view bytes(self->output_.data(), size);
     const std::shared_ptr<PlayConnection> owner = self->owner_.lock();
-    if (!owner) {
-      self->readOutput();
-      return;
+    // The player's first: its write starts at once, and the host's copy,
+    // the recording and the watchers follow.
+    if (owner) {
+      owner->sendOutput(std::string(bytes), [weak = std::weak_ptr<Game>(self)] {
+        if (const auto game = weak.lock()) game->readOutput();
+      });
     }
-    owner->sendOutput(std::string(self->output_.data(), size), [weak = std::weak_ptr<Game>(self)] {
-      if (const auto game = weak.lock()) game->readOutput();
-    });
+    self->passOn(bytes);
+    if (!owner) self->readOutput();
   });
 }
 

@@ -122,20 +122,25 @@ bool HttpConnection::answerMeeting(const Request& request) {
 
 // A recording as a download: asciinema plays the file as it is.
 void HttpConnection::sendFile(const std::filesystem::path& file, std::string_view downloadName, bool head) {
+  // The name is a recording's, of digits, a dash and ".cast" (routes.h).
+  const std::string disposition = "attachment; filename=\"" + std::string(downloadName) + "\"";
+  if (head) {
+    Response headers = reply(200, "", "application/x-asciicast");
+    headers.set(http::field::content_disposition, disposition);
+    return send(std::move(headers));
+  }
   http::response<http::file_body> response{http::status::ok, version_};
   beast::error_code error;
   response.body().open(file.c_str(), beast::file_mode::scan, error);
   if (error) return send(reply(404, "Not found."));
   response.set(http::field::server, "zuvav-serve");
   response.set(http::field::content_type, "application/x-asciicast");
-  // The name is a recording's, of digits, a dash and ".cast" (routes.h).
-  response.set(http::field::content_disposition, "attachment; filename=\"" + std::string(downloadName) + "\"");
+  response.set(http::field::content_disposition, disposition);
   response.set("X-Content-Type-Options", "nosniff");
   response.set("Content-Security-Policy", "default-src 'none'; frame-ancestors 'none'");
   response.set(http::field::cache_control, "no-store");
   response.keep_alive(keepAlive_);
   response.prepare_payload();
-  if (head) response.body().close();
   auto shared = std::make_shared<http::response<http::file_body>>(std::move(response));
   stream_.expires_after(std::chrono::minutes(10));
   http::async_write(stream_, *shared, [self = shared_from_this(), shared](beast::error_code written, std::size_t) {

@@ -3,6 +3,7 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <utility>
 
 #include "game.h"
 #include "host.h"
@@ -33,6 +34,7 @@ WatchConnection::WatchConnection(Host& host, beast::tcp_stream&& stream, Connect
       socket_(std::move(stream)),
       executor_(socket_.get_executor()),
       incoming_(kMaxWatcherMessage * 2),
+      gathering_(executor_),
       place_(std::move(place)),
       playerKey_(std::move(playerKey)),
       viewerKey_(std::move(viewerKey)) {}
@@ -87,16 +89,30 @@ void WatchConnection::follow(const std::shared_ptr<Game>& game, int columns, int
 }
 
 void WatchConnection::output(std::shared_ptr<const std::string> bytes) {
-  asio::post(executor_, [self = shared_from_this(), bytes = std::move(bytes)]() mutable {
+  asio::post(executor_, [self = shared_from_this(), bytes = std::move(bytes)] {
     if (self->closing_ || !self->open_) return;
-    if (self->queued_ + bytes->size() > kMaxWatcherBacklog) return self->finishHere(protocol::Notice::Behind);
-    self->push({std::move(bytes), true});
+    if (self->queued_ + self->gathered_.size() + bytes->size() > kMaxWatcherBacklog) {
+      return self->finishHere(protocol::Notice::Behind);
+    }
+    const bool first = self->gathered_.empty();
+    self->gathered_.append(*bytes);
+    if (!first) return;
+    self->gathering_.expires_after(kWatcherDelay);
+    self->gathering_.async_wait([weak = self->weak_from_this()](boost::system::error_code error) {
+      if (const auto watcher = weak.lock(); watcher && !error) watcher->sendGathered();
+    });
   });
+}
+
+void WatchConnection::sendGathered() {
+  if (closing_ || !open_ || gathered_.empty()) return;
+  push({shared(std::exchange(gathered_, {})), true});
 }
 
 void WatchConnection::resized(int columns, int rows) {
   asio::post(executor_, [self = shared_from_this(), columns, rows] {
     if (self->closing_ || !self->open_) return;
+    self->sendGathered();  // what was drawn before the resize goes first
     self->push({shared("size:" + std::to_string(columns) + " " + std::to_string(rows)), false});
   });
 }
@@ -105,13 +121,19 @@ void WatchConnection::finish(protocol::Notice notice) {
   asio::dispatch(executor_, [self = shared_from_this(), notice] { self->finishHere(notice); });
 }
 
-// What waits is dropped: the notice goes out next, then the close.
+// A watcher that fell behind has what waits dropped; any other sees the
+// game to its end. Then the notice, then the close.
 void WatchConnection::finishHere(protocol::Notice notice) {
   if (closing_ || !open_) return;
-  while (outgoing_.size() > (writing_ ? 1u : 0u)) {
-    queued_ -= outgoing_.back().data->size();
-    outgoing_.pop_back();
+  if (notice == protocol::Notice::Behind) {
+    while (outgoing_.size() > (writing_ ? 1u : 0u)) {
+      queued_ -= outgoing_.back().data->size();
+      outgoing_.pop_back();
+    }
+    gathered_.clear();
   }
+  sendGathered();
+  gathering_.cancel();
   push({shared(protocol::noticeText(notice)), false});
   closeNow(websocket::close_code::normal);
 }

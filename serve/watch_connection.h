@@ -2,14 +2,19 @@
 // message from the browser closes it, so nothing a watcher sends can reach
 // a game. What the game sends it waits in a queue of its own; a watcher
 // whose queue grows past kMaxWatcherBacklog bytes is told it fell behind
-// and closed, so a slow watcher slows only itself and never the game.
+// and closed, so a slow watcher slows only itself and never the game. The
+// game's output is gathered for kWatcherDelay and sent as one message, so
+// that watching costs the host few writes, and none in the instant the
+// players' own answers go out.
 // It runs on its own relay thread; the game posts to it from the game's.
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -23,6 +28,7 @@ class Game;
 class Host;
 
 inline constexpr std::size_t kMaxWatcherBacklog = 1 << 20;
+inline constexpr std::chrono::milliseconds kWatcherDelay{20};
 
 class WatchConnection : public std::enable_shared_from_this<WatchConnection> {
  public:
@@ -54,6 +60,7 @@ class WatchConnection : public std::enable_shared_from_this<WatchConnection> {
   void finishHere(protocol::Notice notice);
   void closeNow(boost::beast::websocket::close_code code);
   void leaveGame();
+  void sendGathered();
 
   Host& host_;
   boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
@@ -61,6 +68,8 @@ class WatchConnection : public std::enable_shared_from_this<WatchConnection> {
   boost::beast::flat_buffer incoming_;
   std::deque<Outgoing> outgoing_;
   std::size_t queued_ = 0;
+  std::string gathered_;  // output not yet in the queue
+  boost::asio::steady_timer gathering_;
   ConnectionLimits::Place place_;
   std::string playerKey_;
   std::string viewerKey_;

@@ -319,14 +319,18 @@ function latencyRows(local, run) {
   return rows;
 }
 
-// The players' latency with a watcher each over that without, V and Esc together.
+// The players' latency with a watcher each over that without, for each key.
 function watcherRatios(run) {
-  const ratio = (pattern, figure) => {
-    const all = (r) => [...r[pattern].v, ...r[pattern].esc];
-    return quantiles(all(run.watched))[figure] / quantiles(all(run))[figure];
-  };
-  return { spreadMedian: ratio("spread", "median"), spreadP99: ratio("spread", "p99"),
-    togetherMedian: ratio("together", "median"), togetherP99: ratio("together", "p99") };
+  const ratios = {};
+  for (const pattern of ["spread", "together"]) {
+    for (const key of ["v", "esc"]) {
+      for (const figure of ["median", "p99"]) {
+        ratios[`${key === "v" ? "V" : "Esc"} ${pattern} ${figure}`] =
+          quantiles(run.watched[pattern][key])[figure] / quantiles(run[pattern][key])[figure];
+      }
+    }
+  }
+  return ratios;
 }
 
 function otherRows(run) {
@@ -370,7 +374,7 @@ function printSummary(locals, results) {
   }
   const memory = spreadOver(results.map((r) => r.hostKbPerPlayer + r.gamesKbPerPlayer));
   const hostMemory = spreadOver(results.map((r) => r.hostKbPerPlayer));
-  for (const what of ["spreadMedian", "spreadP99", "togetherMedian", "togetherP99"]) {
+  for (const what of Object.keys(watcherRatios(results[0]))) {
     const s = spreadOver(results.map((r) => watcherRatios(r)[what]));
     console.log(`latency with a watcher / without, ${what}: ${s.least.toFixed(2)} / ${s.median.toFixed(2)} / ${s.most.toFixed(2)} ×`);
   }
