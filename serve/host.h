@@ -11,7 +11,13 @@
 // asks of the other is posted to the other's thread: a connection asks the
 // host to check a session, sign in, seat it or let it go; the host tells a
 // connection a notice, its game or its end, and tells a game to hang up or
-// that its process has ended. The table of connections (ConnectionLimits)
+// that its process has ended. A game's copy of its screen (ScreenKeeper),
+// its recording and the look at its hall of fame live with it on its
+// thread; a watcher's connection is on a relay thread of its own, and the
+// game posts its output there, into the watcher's bounded queue, so that no
+// watcher holds a game up. What a game sees added to its hall of fame, and
+// the lobby's and the hall of fame's answers, are the host's thread's
+// (the database). The table of connections (ConnectionLimits)
 // is shared, under a lock of its own. Password hashes are worked out on a
 // small pool of their own, so that a sign-in never holds up the host's
 // thread.

@@ -61,6 +61,24 @@ test("every game is recorded as it goes, in asciicast v2, outside the game's fol
   }
 });
 
+test("a host killed in the middle of a game leaves a recording that reads to its last line", async (t) => {
+  const host = await startHost();
+  t.after(() => host.stop());
+  const cookie = await signUp(host, "Alda", "correct horse");
+  const player = await Player.open(host, cookie);
+  await flow.pastTitle(player);
+  await player.waitFor("(N) NEW CHARACTER");
+  await waitUntil(() => recordingsOf(host, "Alda").length === 1 &&
+    fs.readFileSync(recordingsOf(host, "Alda")[0], "utf8").includes("(N) NEW CHARACTER"), () => "the menu recorded");
+  host.child.kill("SIGKILL");
+  await host.exited;
+  const text = fs.readFileSync(recordingsOf(host, "Alda")[0], "utf8");
+  assert.ok(text.endsWith("\n"), "whole lines only");
+  const [header, ...events] = castLines(recordingsOf(host, "Alda")[0]);
+  assert.equal(header.version, 2);
+  assert.ok(events.map((e) => e[2]).join("").includes("(N) NEW CHARACTER"));
+});
+
 test("the owner lists, downloads and removes their recordings; forms from elsewhere are refused", async (t) => {
   const host = await startHost();
   t.after(() => host.stop());
