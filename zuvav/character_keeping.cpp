@@ -61,10 +61,12 @@ void markInTown(const console::FileStore& files, const Player& player) {
   files.replace({keptCopy(characterContent(player)), {kTownFile, game::optionsContent(game::kStepTown)}});
 }
 
-void removeCharacter(const console::FileStore& files) {
+void removeCharacter(const console::FileStore& files, const game::Character& retired) {
   for (const std::string_view name : {kKeptCharacterFile, game::kCharacterFile, kTownFile}) {
     if (files.exists(name)) files.remove(name);
   }
+  const SavedGame save = examineSave(files);
+  if (save.readable && isSameCharacter(retired, save.character)) files.remove(game::kSaveFile);
 }
 
 FightOutcome readFightOutcome(const console::FileStore& files,

@@ -51,8 +51,12 @@ void markInTown(const console::FileStore& files, const Player& player);
 // A character that retired in glory leaves the folder: its kept copy, then
 // CHARACTR.BAK, then the town's mark are removed, so that the next start
 // finds no character, and at no moment a kept copy without CHARACTR.BAK
-// that would bring it back. Throws FatalError when a file cannot be removed.
-void removeCharacter(const console::FileStore& files);
+// that would bring it back; last goes VORNAL1.SAV when it holds the same
+// character (isSameCharacter), which loading would bring back to retire
+// again. A save of another character, or one that cannot be read, stays.
+// Throws FatalError when a file cannot be removed: the files before it are
+// gone, those after it are left.
+void removeCharacter(const console::FileStore& files, const game::Character& retired);
 
 // What a fight that ended by itself handed back: the next step it named in
 // OPTIONS.DAT, and the character of CHARACTR.BAK with the texts and

@@ -28,6 +28,7 @@ enum class Found {
   Recovered,   // no CHARACTR.BAK, but the copy kept before a fight that was cut off
   Dead,        // a character killed in combat
   Nothing,     // no character at all
+  Victor,      // none since the one in play retired in glory (never found in a folder)
   Unreadable,  // a character file that cannot be read: left alone
 };
 

@@ -278,29 +278,53 @@ Stage run(Launcher& launcher, stages::Fight fight) {
   return stages::End{};
 }
 
-// A victor enters the hall of fame, then leaves the folder, and the start
-// menu says so. Should its record not be written, it stays in the town: its
-// glory is not lost. The records that wait go in first, so that SCORES.NEW
-// is gone before SCORES.DAT changes.
+// The hall of fame as it was before a record that is taken back: the file
+// written again, or removed where there was none.
+void restoreScores(const console::FileStore& files, bool hadScores, const std::string& before) {
+  if (hadScores) {
+    files.replace(kScoresFile, before);
+  } else if (files.exists(kScoresFile)) {
+    files.remove(kScoresFile);
+  }
+}
+
+// A victor enters the hall of fame, then leaves the folder with its saved
+// game, which would bring it back to retire again, and the start menu tells
+// of its glory. It retires once or not at all: should its record not be
+// written, it stays in the town; should its files not all go, its record is
+// taken back and it stays in the town, its files written again. The records
+// that wait go in first, so that SCORES.NEW is gone before SCORES.DAT changes.
 Stage retireInGlory(Launcher& launcher, Player player) {
+  const console::FileStore& files = launcher.files;
   const game::Character& c = player.character;
+  landWaitingRecords(launcher);
+  const bool hadScores = files.exists(kScoresFile);
+  ScoresUpdate scores;
   try {
-    landWaitingRecords(launcher);
-    addRecord(launcher.files, recordOf(c, gloriousFate(c), launcher.clock()));
+    scores = scoresWith(files, {recordOf(c, gloriousFate(c), launcher.clock())});
+    files.replace(kScoresFile, scores.after);
   } catch (const console::FatalError& error) {
     showWriteFailure(launcher.console, "THE HALL OF FAME COULD NOT BE WRITTEN: THE CHARACTER STAYS.", error);
     return stages::Town{std::move(player)};
   }
   try {
-    removeCharacter(launcher.files);
+    removeCharacter(files, c);
   } catch (const console::FatalError& error) {
-    showWriteFailure(launcher.console, "THE CHARACTER'S FILES COULD NOT BE REMOVED.", error);
-    return stages::Start{};
+    std::string what = "THE CHARACTER'S FILES COULD NOT BE REMOVED: IT STAYS, NOT RETIRED.";
+    try {
+      restoreScores(files, hadScores, scores.before);
+    } catch (const console::FatalError&) {
+      what = "THE CHARACTER'S FILES COULD NOT BE REMOVED; ITS RECORD STAYS TOO.";
+    }
+    try {
+      keepCharacter(files, player);
+    } catch (const console::FatalError&) {
+      // The town writes its kept copy again, and says so when it cannot.
+    }
+    showWriteFailure(launcher.console, what, error);
+    return stages::Town{std::move(player)};
   }
-  std::vector<Line> notice = {
-      {console::color::kYellow, whoIs(c) + ", " + gloriousFate(c) + "."},
-      {console::color::kBrightWhite, "THE HALL OF FAME HONOURS THE VICTOR; A NEW CHARACTER CAN BEGIN."}};
-  return stages::Menu{{}, Found::Nothing, false, {}, examineSave(launcher.files), std::move(notice)};
+  return stages::Menu{std::move(player), Found::Victor, false, {}, examineSave(files), {}};
 }
 
 Stage run(Launcher& launcher, stages::Town town) {

@@ -7,6 +7,7 @@
 #include "console/number_text.h"
 #include "console/vocabulary.h"
 #include "game/ranks.h"
+#include "hall_of_fame.h"
 #include "how_to_play.h"
 #include "pending_records.h"
 #include "start_menu.h"
@@ -146,6 +147,9 @@ std::vector<Line> characterStatus(const game::Character& c, Found found, bool in
               {kBrightWhite, points}};
     case Found::Nothing: return {{kBrightWhite, "THERE IS NO CHARACTER IN THIS GAME YET."}};
     case Found::Dead: return deathNotice(c);
+    case Found::Victor:
+      return {{console::color::kYellow, whoIs(c) + ", " + gloriousFate(c) + "."},
+              {kBrightWhite, "THE HALL OF FAME HONOURS THE VICTOR; A NEW CHARACTER CAN BEGIN."}};
     case Found::Unreadable: break;
   }
   return {};

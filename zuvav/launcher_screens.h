@@ -49,7 +49,8 @@ RecoveredCopy chooseRecoveredCopy(console::Console& console, const SavedGame& sa
 std::vector<screens::Line> deathNotice(const game::Character& character);
 // What the start menu says of the character in play (its name, class, level
 // and rank, and its HP): `found` tells what it is, `inTown` whether it rests
-// in the town, `recoveredAs` how a recovered character came back.
+// in the town, `recoveredAs` how a recovered character came back; of a
+// victor, its glory and that a new character can begin.
 std::vector<screens::Line> characterStatus(const game::Character& character, Found found, bool inTown,
                                            std::string_view recoveredAs);
 // What the start menu says of the saved game; nothing when there is none.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "console/files.h"
 #include "console/game_number.h"
@@ -200,14 +201,18 @@ std::string trainStrength(game::Character& c, const KeepCharacter& keep) {
                       number(stronger.maxAttack) + ".");
 }
 
+// Each sentence wrapped to the frame, so that a long name stays inside it.
 void drawRetirement(console::Console& console, const game::Character& c) {
   const std::string name = screens::printable(c.name);
   screens::drawPage(console, "RETIRE IN GLORY?");
-  screens::showLines(console, 6,
-                     {{kBrightWhite, whoIs(c) + ", HOLDS THE LAST RANK: " + rankName(c) + "."},
-                      {kBrightWhite, name + " LEAVES THE GAME AS A VICTOR AND ENTERS THE HALL OF FAME,"},
-                      {kBrightWhite, gloriousFate(c) + "."},
-                      {kLightGrey, "THE GAME GOES ON WITH A NEW CHARACTER."}});
+  std::vector<screens::Line> lines;
+  const auto say = [&](int color, const std::string& text) {
+    for (std::string& part : screens::wrap(text, screens::kTextWidth)) lines.push_back({color, std::move(part)});
+  };
+  say(kBrightWhite, whoIs(c) + ", HOLDS THE LAST RANK: " + rankName(c) + ".");
+  say(kBrightWhite, name + " LEAVES THE GAME AS A VICTOR AND ENTERS THE HALL OF FAME, " + gloriousFate(c) + ".");
+  say(kLightGrey, "ANY SAVED GAME OF " + name + " GOES WITH IT; THE GAME GOES ON WITH A NEW CHARACTER.");
+  screens::showLines(console, 6, lines);
   screens::writeAt(console, 13, kLeft, kYellow, "RETIRE " + name + " IN GLORY? (Y/N)");
   screens::writeAt(console, 21, kLeft, kLightGrey, "Y: RETIRE.  N OR ESC: BACK TO THE TOWN.  ?: HOW TO PLAY.");
 }

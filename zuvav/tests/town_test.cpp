@@ -227,6 +227,28 @@ TEST(Town, ACharacterOfTheLastRankMayRetireInGloryOnceItSaysYes) {
   EXPECT_EQ(question[3], framed("  RETIRED AS KEEPER."));
   EXPECT_EQ(question[4], framed("  RETIRE ARWEN IN GLORY? (Y/N)"));
 
+  TownFixture longName;
+  longName.character = zuvav::newCharacter("ABCDEFGHIJKLMNOPQRST", *game::findClass("3"));
+  longName.character.level = 20;
+  std::vector<std::string> rows;
+  longName.keys.onKeyWait([&](const console::Screen& s) {
+    if (longName.keys.keysRead() == 1) {
+      for (int r = 6; r <= 13; ++r) rows.push_back(trimmedRow(s, r));
+    }
+  });
+  longName.visit("gnq");
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      framed("  ABCDEFGHIJKLMNOPQRST THE NECROMANCER, LEVEL 20, HOLDS THE LAST RANK:"),
+                      framed("  KEEPER."),
+                      framed("  ABCDEFGHIJKLMNOPQRST LEAVES THE GAME AS A VICTOR AND ENTERS THE HALL"),
+                      framed("  OF FAME, RETIRED AS KEEPER."),
+                      framed("  ANY SAVED GAME OF ABCDEFGHIJKLMNOPQRST GOES WITH IT; THE GAME GOES ON"),
+                      framed("  WITH A NEW CHARACTER."),
+                      framed(""),
+                      framed("  RETIRE ABCDEFGHIJKLMNOPQRST IN GLORY? (Y/N)"),
+                  }))
+      << "a long name stays inside the frame";
+
   TownFixture yes;
   yes.character.level = 20;
   EXPECT_EQ(yes.visit("G?\x1bxy"), zuvav::TownExit::RetireInGlory) << "? shows the help, other keys wait";
