@@ -46,9 +46,23 @@ bool always(const game::Character&) { return true; }
 
 std::string restText(const game::Character&) { return "HP BACK TO THEIR MAXIMUM, FOR NOTHING"; }
 
+std::string pointPrice(const game::Character& c) { return number(static_cast<float>(spellPointPrice(c))); }
+
+float missingSpellPoints(const game::Character& c) {
+  return console::gameNumber(static_cast<double>(c.maxSp) - static_cast<double>(c.sp));
+}
+
+// Whole digits: the price of many points can pass the seven digits after
+// which the game's number text turns to a power of ten ("1E+07").
+std::string wholeNumber(float x) { return std::to_string(std::llround(x)); }
+
+// The price of them all where the gold pays for it; else the price of a
+// point first, so that the player sees what P buys with the gold it has.
 std::string spellPointsText(const game::Character& c) {
   if (c.sp >= c.maxSp) return "YOUR SP ARE FULL";
-  return "SP BACK TO THEIR MAXIMUM FOR " + number(spellPointsRefillPrice(c)) + " GOLD";
+  const std::string all = wholeNumber(spellPointsRefillPrice(c));
+  if (c.gold >= spellPointsRefillPrice(c)) return "SP BACK TO THEIR MAXIMUM FOR " + all + " GOLD";
+  return pointPrice(c) + " GOLD A POINT; ALL " + number(missingSpellPoints(c)) + " FOR " + all + " GOLD";
 }
 
 std::string trainText(const game::Character& c) {
@@ -131,7 +145,9 @@ void drawTown(console::Console& console, const game::Character& c, std::string_v
   writeLabelled(console, 6, kLeft, kLightRed, "LEVEL: ", number(c.level));
   writeLabelled(console, 6, kRight, kLightRed, "RANK:  ", rankName(c));
   writeLabelled(console, 7, kLeft, kLightCyan, "EXPERIENCE: ", number(c.experience));
-  writeLabelled(console, 7, kRight, kYellow, "GOLD: ", number(c.gold));
+  // Gold beyond the most a character can hold is lost: the player is told it is time to spend.
+  writeLabelled(console, 7, kRight, kYellow, "GOLD: ",
+                number(c.gold) + (c.gold >= game::kRewardCap ? " (ALL YOU CAN CARRY)" : ""));
   writePoints(console, 8, kLeft, "HP  ", c.hp, c.maxHp, separator);
   writePoints(console, 8, kRight, "SP  ", c.sp, c.maxSp, separator);
   writeLabelled(console, 9, kLeft, kBrightWhite, "STRENGTH = ", number(c.strength));
@@ -165,7 +181,24 @@ std::string restIn(game::Character& c, const KeepCharacter& keep) {
   return changeTo(c, rested, keep, "YOU REST. YOUR HP ARE FULL AGAIN.");
 }
 
-std::string buySpellPoints(game::Character& c, const KeepCharacter& keep) {
+// Y or N (Esc) to a question shown in the town's message rows; ? shows the
+// help and asks again.
+bool answerInTown(console::Console& console, const game::Character& c, std::string_view separator,
+                  const std::string& question) {
+  for (;;) {
+    drawTown(console, c, separator, "");
+    screens::showMessage(console, kMessageRow, kMessageRows, kYellow, question);
+    const char key = console.readKey();
+    if (showsHelpOn(console, key)) continue;
+    if (key == console::kEsc || console::upperCase(key) == 'N') return false;
+    if (console::upperCase(key) == 'Y') return true;
+  }
+}
+
+// Points that do not fill the SP take all the gold, which the next training
+// may need: that is asked first.
+std::string buySpellPoints(console::Console& console, game::Character& c, std::string_view separator,
+                           const KeepCharacter& keep) {
   if (c.sp >= c.maxSp) return "YOUR SP ARE FULL.";
   const game::Character bought = withSpellPointsBought(c);
   if (bought.sp == c.sp) {
@@ -174,6 +207,12 @@ std::string buySpellPoints(game::Character& c, const KeepCharacter& keep) {
   }
   const std::string paid = number(console::gameNumber(static_cast<double>(c.gold) - bought.gold));
   if (bought.sp < bought.maxSp) {
+    const std::string points = number(console::gameNumber(static_cast<double>(bought.sp) - c.sp));
+    if (!answerInTown(console, c, separator,
+                      "YOUR GOLD PAYS FOR " + points + " OF THE " + number(missingSpellPoints(c)) +
+                          " SP MISSING, FOR " + paid + " GOLD.\nBUY THEM? (Y/N)")) {
+      return "NO SP BOUGHT.";
+    }
     return changeTo(c, bought, keep,
                     "YOU BUY " + number(console::gameNumber(static_cast<double>(bought.sp) - c.sp)) + " SP FOR " +
                         paid + " GOLD, ALL THAT YOUR GOLD PAYS FOR.");
@@ -242,7 +281,7 @@ TownExit visitTown(console::Console& console, game::Character& c, std::string_vi
     if (choice == nullptr) continue;
     switch (choice->key) {
       case 'R': message = restIn(c, keep); break;
-      case 'P': message = buySpellPoints(c, keep); break;
+      case 'P': message = buySpellPoints(console, c, separator, keep); break;
       case 'T': message = trainIn(c, keep); break;
       case 'A': message = trainStrength(c, keep); break;
       case 'S': message = visitShop(console, c, keep).value_or(""); break;

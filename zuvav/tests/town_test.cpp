@@ -55,7 +55,8 @@ TEST(Town, ShowsTheCharacterItsRankAndTheChoicesWithTheirPricesInTheGamesStyle) 
   EXPECT_EQ(t.row(10), framed("  TRAINING TO LEVEL 2 NEEDS 600 EXPERIENCE AND 2500 GOLD."));
   EXPECT_EQ(t.row(11), framed("  LEVEL 3 BRINGS THE RANK OF ADEPT."));
   EXPECT_EQ(t.row(12), framed("  (R) REST          HP BACK TO THEIR MAXIMUM, FOR NOTHING"));
-  EXPECT_EQ(t.row(13), framed("  (P) SPELL POINTS  SP BACK TO THEIR MAXIMUM FOR 15000 GOLD"));
+  EXPECT_EQ(t.row(13), framed("  (P) SPELL POINTS  5 GOLD A POINT; ALL 3000 FOR 15000 GOLD"))
+      << "the gold pays for a part: the price of a point first";
   EXPECT_EQ(t.row(14), framed("  (T) TRAIN         LEVEL 2 FOR 2500 GOLD"));
   EXPECT_EQ(t.row(15), framed("  (A) STRENGTH      +1 FOR 500 GOLD, A STRONGER BLOW FOR GOOD"));
   EXPECT_EQ(t.row(16), framed("  (S) SHOP          WEAPONS FOR GOLD"));
@@ -67,6 +68,19 @@ TEST(Town, ShowsTheCharacterItsRankAndTheChoicesWithTheirPricesInTheGamesStyle) 
   EXPECT_EQ(testing_support::colorRow(s, 2, 36, 43), "EEE.EEEE");
   EXPECT_EQ(testing_support::colorRow(s, 5, 6, 10), "CCCCC");
   EXPECT_EQ(testing_support::colorRow(s, 12, 6, 8), "BBB");
+}
+
+TEST(Town, GoldAtTheMostACharacterCanHoldIsSaidToBeSo) {
+  const std::pair<float, const char*> cases[] = {
+      {999998, "  EXPERIENCE: 0                       GOLD: 999998"},
+      {999999, "  EXPERIENCE: 0                       GOLD: 999999 (ALL YOU CAN CARRY)"},
+  };
+  for (const auto& [gold, row] : cases) {
+    TownFixture t;
+    t.character.gold = gold;
+    t.visit("q");
+    EXPECT_EQ(t.row(7), framed(row)) << gold;
+  }
 }
 
 TEST(Town, AClassWithoutSpellPointsIsNotOfferedThem) {
@@ -98,27 +112,89 @@ TEST(Town, SpellPointsAreBoughtForGoldAsFarAsItGoes) {
     const char* what;
     float sp;
     float gold;
+    const char* keys;
     float spAfter;
     std::size_t writes;
     const char* said;
   };
-  // A sorcerer of level 1: 4000 SP, 5 gold a point.
+  // A sorcerer of level 1: 4000 SP, 5 gold a point. Points that do not fill
+  // the SP take all the gold: the town asks first.
   const Case cases[] = {
-      {"all of them", 0, 25000, 4000, 1, "  YOUR SP ARE FULL AGAIN, FOR 20000 GOLD."},
-      {"as far as the gold goes", 0, 5003, 1000, 1, "  YOU BUY 1000 SP FOR 5000 GOLD, ALL THAT YOUR GOLD PAYS FOR."},
-      {"not a point's worth", 0, 4, 0, 0, "  YOU NEED 5 GOLD FOR A SPELL POINT."},
-      {"none missing", 4000, 25000, 4000, 0, "  YOUR SP ARE FULL."},
+      {"all of them", 0, 25000, "PQ", 4000, 1, "  YOUR SP ARE FULL AGAIN, FOR 20000 GOLD."},
+      {"as far as the gold goes, yes", 0, 5003, "PYQ", 1000, 1,
+       "  YOU BUY 1000 SP FOR 5000 GOLD, ALL THAT YOUR GOLD PAYS FOR."},
+      {"as far as the gold goes, no", 0, 5003, "PNQ", 0, 0, "  NO SP BOUGHT."},
+      {"as far as the gold goes, Esc", 0, 5003, "P\x1bQ", 0, 0, "  NO SP BOUGHT."},
+      {"as far as the gold goes, other keys wait", 0, 5003, "PxQ\ryq", 1000, 1,
+       "  YOU BUY 1000 SP FOR 5000 GOLD, ALL THAT YOUR GOLD PAYS FOR."},
+      {"not a point's worth", 0, 4, "PQ", 0, 0, "  YOU NEED 5 GOLD FOR A SPELL POINT."},
+      {"none missing", 4000, 25000, "PQ", 4000, 0, "  YOUR SP ARE FULL."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TownFixture t;
     t.character.sp = c.sp;
     t.character.gold = c.gold;
-    t.visit("PQ");
+    t.visit(c.keys);
     EXPECT_EQ(t.character.sp, c.spAfter);
     EXPECT_EQ(t.written.size(), c.writes);
     EXPECT_EQ(t.row(21), framed(c.said));
+    EXPECT_EQ(t.keys.keysLeft(), 0u);
   }
+}
+
+TEST(Town, TheSpellPointsLineTellsWhatTheGoldBuys) {
+  struct Case {
+    float sp;
+    float gold;
+    const char* said;
+  };
+  // A sorcerer of level 1: 4000 SP, 5 gold a point.
+  const Case cases[] = {
+      {4000, 0, "YOUR SP ARE FULL"},
+      {1000, 15000, "SP BACK TO THEIR MAXIMUM FOR 15000 GOLD"},
+      {1000, 14999, "5 GOLD A POINT; ALL 3000 FOR 15000 GOLD"},
+      {1000, 4, "5 GOLD A POINT; ALL 3000 FOR 15000 GOLD"},
+  };
+  // Beyond seven digits, still in digits.
+  TownFixture many;
+  many.character.level = 20;
+  many.character.maxSp = 160000;
+  many.character.sp = 60000;
+  many.character.gold = 999999;
+  many.visit("q");
+  EXPECT_EQ(many.row(13), framed("  (P) SPELL POINTS  100 GOLD A POINT; ALL 100000 FOR 10000000 GOLD"));
+  for (const Case& c : cases) {
+    TownFixture t;
+    t.character.sp = c.sp;
+    t.character.gold = c.gold;
+    t.visit("q");
+    EXPECT_EQ(t.row(13), framed("  (P) SPELL POINTS  " + std::string(c.said))) << c.gold;
+  }
+}
+
+TEST(Town, SpellPointsThatTheGoldPaysOnlyInPartAreAskedForWithThePriceOfAPoint) {
+  TownFixture t;
+  t.character.level = 2;  // 10 gold a point
+  t.character.sp = 1000;
+  t.character.gold = 25004;
+  std::vector<std::string> asked;
+  std::string askedColor;
+  t.keys.onKeyWait([&](const console::Screen& s) {
+    if (t.keys.keysRead() == 1) {
+      for (const int r : {13, 21, 22}) asked.push_back(trimmedRow(s, r));
+      askedColor = testing_support::colorRow(s, 22, 6, 8);
+    }
+  });
+  t.visit("P?\x1bnq");  // the help and back, then no
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0], framed("  (P) SPELL POINTS  10 GOLD A POINT; ALL 3000 FOR 30000 GOLD"));
+  EXPECT_EQ(asked[1], framed("  YOUR GOLD PAYS FOR 2500 OF THE 3000 SP MISSING, FOR 25000 GOLD."));
+  EXPECT_EQ(asked[2], framed("  BUY THEM? (Y/N)"));
+  EXPECT_EQ(askedColor, "EEE") << "a question, in yellow";
+  EXPECT_EQ(t.character.gold, 25004);
+  EXPECT_TRUE(t.written.empty());
+  EXPECT_EQ(t.row(21), framed("  NO SP BOUGHT.")) << "asked again after the help, then answered";
 }
 
 TEST(Town, TrainsOnlyWhenTheExperienceAndTheGoldAllowAndSaysSo) {
