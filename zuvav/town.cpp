@@ -131,11 +131,18 @@ std::string trainingNotice(const game::Character& c) {
          " GOLD.";
 }
 
-// "LEVEL 6 BRINGS THE RANK OF VETERAN.", or what the last rank allows.
+// The next rank and, from the first, where the game ends, so that a new
+// player knows the goal: "LEVEL 6 BRINGS THE RANK OF VETERAN. THE LAST,
+// KEEPER, AT LEVEL 20.", or what the last rank allows.
 std::string rankNotice(const game::Character& c) {
   const game::Rank* next = game::nextRank(game::rankOf(c.level));
   if (next == nullptr) return "YOU HOLD THE LAST RANK: G RETIRES YOU IN GLORY.";
-  return "LEVEL " + number(next->fromLevel) + " BRINGS THE RANK OF " + std::string(next->name) + ".";
+  const std::string level = "LEVEL " + number(next->fromLevel);
+  const std::string name(next->name);
+  if (game::isLastRank(*next)) return level + " BRINGS THE LAST RANK, " + name + ": YOU MAY THEN RETIRE IN GLORY.";
+  const game::Rank& last = game::lastRank();
+  return level + " BRINGS THE RANK OF " + name + ". THE LAST, " + std::string(last.name) + ", AT LEVEL " +
+         number(last.fromLevel) + ".";
 }
 
 void drawTown(console::Console& console, const game::Character& c, std::string_view separator, const std::string& message) {

@@ -53,7 +53,7 @@ TEST(Town, ShowsTheCharacterItsRankAndTheChoicesWithTheirPricesInTheGamesStyle) 
   EXPECT_EQ(t.row(8), framed("  HP   120 / 11500                    SP   1000 / 4000"));
   EXPECT_EQ(t.row(9), framed("  STRENGTH = 35                       MAX. ATTACK = 1600"));
   EXPECT_EQ(t.row(10), framed("  TRAINING TO LEVEL 2 NEEDS 600 EXPERIENCE AND 2500 GOLD."));
-  EXPECT_EQ(t.row(11), framed("  LEVEL 3 BRINGS THE RANK OF ADEPT."));
+  EXPECT_EQ(t.row(11), framed("  LEVEL 3 BRINGS THE RANK OF ADEPT. THE LAST, KEEPER, AT LEVEL 20."));
   EXPECT_EQ(t.row(12), framed("  (R) REST          HP BACK TO THEIR MAXIMUM, FOR NOTHING"));
   EXPECT_EQ(t.row(13), framed("  (P) SPELL POINTS  5 GOLD A POINT; ALL 3000 FOR 15000 GOLD"))
       << "the gold pays for a part: the price of a point first";
@@ -235,7 +235,24 @@ TEST(Town, TrainsOnlyWhenTheExperienceAndTheGoldAllowAndSaysSo) {
   EXPECT_EQ(u.row(21), framed("  YOU ARE NOW LEVEL 3!"));
   EXPECT_EQ(u.row(22), framed("  YOUR RANK IS NOW ADEPT."));
   EXPECT_EQ(u.row(10), framed("  TRAINING TO LEVEL 4 NEEDS 5400 EXPERIENCE AND 22500 GOLD."));
-  EXPECT_EQ(u.row(11), framed("  LEVEL 6 BRINGS THE RANK OF VETERAN."));
+  EXPECT_EQ(u.row(11), framed("  LEVEL 6 BRINGS THE RANK OF VETERAN. THE LAST, KEEPER, AT LEVEL 20."));
+}
+
+TEST(Town, TellsWhichLevelBringsTheNextRankAndWhereTheGameEnds) {
+  const std::pair<float, const char*> cases[] = {
+      {1, "LEVEL 3 BRINGS THE RANK OF ADEPT. THE LAST, KEEPER, AT LEVEL 20."},
+      {9, "LEVEL 10 BRINGS THE RANK OF CHAMPION. THE LAST, KEEPER, AT LEVEL 20."},
+      {15, "LEVEL 20 BRINGS THE LAST RANK, KEEPER: YOU MAY THEN RETIRE IN GLORY."},
+      {19, "LEVEL 20 BRINGS THE LAST RANK, KEEPER: YOU MAY THEN RETIRE IN GLORY."},
+      {20, "YOU HOLD THE LAST RANK: G RETIRES YOU IN GLORY."},
+      {31, "YOU HOLD THE LAST RANK: G RETIRES YOU IN GLORY."},
+  };
+  for (const auto& [level, said] : cases) {
+    TownFixture t;
+    t.character.level = level;
+    t.visit("q");
+    EXPECT_EQ(t.row(11), framed("  " + std::string(said))) << level;
+  }
 }
 
 TEST(Town, StrengthIsTrainedForGold) {
