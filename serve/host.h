@@ -80,6 +80,7 @@ struct HostSettings {
   std::string address = "127.0.0.1";
   unsigned short port = 8080;  // 0: any free port
   std::size_t maxGames = 200;
+  std::size_t maxWatchers = 0;  // watchers on the whole host; 0: half as many as maxGames
   std::chrono::seconds idleTimeout{15 * 60};
   std::chrono::seconds hangUpGrace{10};  // then a game that has not ended is killed
   std::chrono::seconds headerTimeout{10};  // for a request's headers, then again for its body
@@ -182,6 +183,15 @@ class Host {
   // count itself out even after the host is gone.
   const std::shared_ptr<ConnectionLimits>& connectionLimits() const { return connectionLimits_; }
   std::size_t maxConnections() const { return settings_.maxGames * 2 + 64; }
+  // Each watcher holds one of those connections as a game does, and never
+  // gives way: they are bounded on the whole host so that, with every
+  // seat taken, half the room for newcomers stays theirs.
+  std::size_t maxWatchers() const {
+    return settings_.maxWatchers != 0 ? settings_.maxWatchers : std::max<std::size_t>(1, settings_.maxGames / 2);
+  }
+  // A place for one more watcher on the host, held as long as the token
+  // lives; nothing when every place is taken. From any thread.
+  std::shared_ptr<void> watcherPlace();
 
  private:
   struct Seat {
@@ -242,6 +252,7 @@ class Host {
   std::shared_ptr<ConnectionLimits> connectionLimits_;
   std::optional<boost::asio::ip::address> proxy_;
   std::map<std::string, Seat, std::less<>> seats_;  // by name key
+  std::shared_ptr<std::atomic<std::size_t>> watchers_ = std::make_shared<std::atomic<std::size_t>>(0);
   PlayerSettings playerSettings_;
   FameScreens fameScreens_;
   HostHall hall_;

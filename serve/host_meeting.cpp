@@ -58,6 +58,22 @@ void recordFields(std::string& out, const game::Record& r) {
 
 // --- Watching ---
 
+std::shared_ptr<void> Host::watcherPlace() {
+  std::size_t now = watchers_->load();
+  do {
+    if (now >= maxWatchers()) return nullptr;
+  } while (!watchers_->compare_exchange_weak(now, now + 1));
+  // The count is shared, so that a watcher can give its place back after the host is gone.
+  struct Place {
+    explicit Place(std::shared_ptr<std::atomic<std::size_t>> count) : count_(std::move(count)) {}
+    ~Place() { --*count_; }
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    std::shared_ptr<std::atomic<std::size_t>> count_;
+  };
+  return std::make_shared<Place>(watchers_);
+}
+
 void Host::watch(const std::shared_ptr<WatchConnection>& watcher) {
   try {
     const auto found = seats_.find(watcher->playerKey());

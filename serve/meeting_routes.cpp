@@ -41,9 +41,16 @@ Viewer viewerOf(Host& host, std::string_view token) {
   return viewer;
 }
 
+// A player who refuses watchers shows their recordings to no one else
+// either: a refusal of the host's own numbering, answered 403.
+constexpr int kRefusedByPlayer = 1403;
+
 std::string refusalText(int status) {
+  if (status == kRefusedByPlayer) return "That player shows their games to no one.";
   return status == 403 ? "This host shows no one the players' games." : "Sign in to see the players' games.";
 }
+
+int statusOf(int refusal) { return refusal == kRefusedByPlayer ? 403 : refusal; }
 
 // The answer of a route that may see, or the refusal; nothing for no such thing.
 struct Answer {
@@ -58,7 +65,7 @@ bool HttpConnection::answerMeeting(const Request& request) {
   const bool head = request.method() == http::verb::head;
   const std::string token(sessionToken(request));
   const auto answered = [this](const Answer& answer) {
-    if (answer.status != 200) return send(reply(answer.status, refusalText(answer.status)));
+    if (answer.status != 200) return send(reply(statusOf(answer.status), refusalText(answer.status)));
     if (!answer.body) return send(reply(404, "Not found."));
     send(json(*answer.body));
   };
@@ -87,6 +94,7 @@ bool HttpConnection::answerMeeting(const Request& request) {
         const Viewer viewer = viewerOf(host, token);
         const bool own = viewer.signedIn && viewer.key == nameKey(route.player);
         if (!own && viewer.refusal != 0) return {viewer.refusal, {}};
+        if (!own && host.refusesWatchers(nameKey(route.player))) return {kRefusedByPlayer, {}};
         std::optional<std::string> list = host.recordingsJson(route.player);
         // The page shows the owner the buttons that remove.
         if (list) list->insert(1, std::string("\"own\":") + (own ? "true," : "false,"));
@@ -98,9 +106,10 @@ bool HttpConnection::answerMeeting(const Request& request) {
         const Viewer viewer = viewerOf(host, token);
         const bool own = viewer.signedIn && viewer.key == nameKey(route.player);
         if (!own && viewer.refusal != 0) return {viewer.refusal, std::nullopt};
+        if (!own && host.refusesWatchers(nameKey(route.player))) return {kRefusedByPlayer, std::nullopt};
         return {200, host.recordingFile(route.player, route.item)};
       }, [this, route, head](const std::pair<int, std::optional<std::filesystem::path>>& found) {
-        if (found.first != 200) return send(reply(found.first, refusalText(found.first)));
+        if (found.first != 200) return send(reply(statusOf(found.first), refusalText(found.first)));
         if (!found.second) return send(reply(404, "Not found."));
         sendFile(*found.second, route.item, head);
       });
@@ -201,11 +210,13 @@ void HttpConnection::openWatch(Request request, const Route& route) {
   askHost([token](Host& host) { return viewerOf(host, token); },
           [this, route, request = std::move(request)](const Viewer& viewer) mutable {
             if (viewer.refusal != 0) return send(reply(viewer.refusal, refusalText(viewer.refusal)), true);
+            std::shared_ptr<void> watcherPlace = host_.watcherPlace();
+            if (!watcherPlace) return send(reply(503, "The host has as many watchers as it takes; try again later."), true);
             if (!place_.enterGame()) return;  // given way to a newer connection meanwhile: closed already
             inGame_ = true;
             stream_.expires_never();
-            std::make_shared<WatchConnection>(host_, std::move(stream_), std::move(place_), nameKey(route.player),
-                                              viewer.key)
+            std::make_shared<WatchConnection>(host_, std::move(stream_), std::move(place_), std::move(watcherPlace),
+                                              nameKey(route.player), viewer.key)
                 ->start(std::move(request));
           });
 }

@@ -48,8 +48,8 @@ std::string watchPolicy(ServeOptions& o, const std::string& value) {
   return {};
 }
 
-const std::array<ValueOption, 15>& valueOptions() {
-  static const std::array<ValueOption, 15> options = {{
+const std::array<ValueOption, 16>& valueOptions() {
+  static const std::array<ValueOption, 16> options = {{
       {"--data", [](ServeOptions& o, const std::string& v) { o.host.dataFolder = v; return std::string(); }},
       {"--listen", [](ServeOptions& o, const std::string& v) { o.host.address = v; return std::string(); }},
       {"--port", numberInto(0, 65535, [](ServeOptions& o, long n) { o.host.port = static_cast<unsigned short>(n); })},
@@ -66,6 +66,8 @@ const std::array<ValueOption, 15>& valueOptions() {
       {"--threads", numberInto(0, 1024, [](ServeOptions& o, long n) { o.host.relayThreads = static_cast<std::size_t>(n); })},
       {"--zuvav", [](ServeOptions& o, const std::string& v) { o.launcher = v; return std::string(); }},
       {"--watch", watchPolicy},
+      {"--max-watchers",
+       numberInto(1, 100000, [](ServeOptions& o, long n) { o.host.maxWatchers = static_cast<std::size_t>(n); })},
       {"--recordings",
        numberInto(1, 100000, [](ServeOptions& o, long n) { o.host.recordings.count = static_cast<std::size_t>(n); })},
       {"--recordings-mib", numberInto(1, 1 << 20, [](ServeOptions& o, long n) {
@@ -182,6 +184,9 @@ Options:
                        (/recordings/NAME) and the hall of fame (/scores):
                        public (everyone), players (signed-in players) or
                        off (no one). Default: players.
+  --max-watchers N     watchers on the whole host, each game taking at most
+                       16; each holds one of the host's 2 x max-games + 64
+                       connections. Default: half of --max-games.
   --recordings N       recordings kept per player, the oldest removed
                        first. Default: 100.
   --recordings-mib N   mebibytes of recordings kept per player. Default: 64.

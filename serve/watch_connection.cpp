@@ -29,13 +29,14 @@ std::shared_ptr<const std::string> shared(std::string text) {
 }  // namespace
 
 WatchConnection::WatchConnection(Host& host, beast::tcp_stream&& stream, ConnectionLimits::Place place,
-                                 std::string playerKey, std::string viewerKey)
+                                 std::shared_ptr<void> watcherPlace, std::string playerKey, std::string viewerKey)
     : host_(host),
       socket_(std::move(stream)),
       executor_(socket_.get_executor()),
       incoming_(kMaxWatcherMessage * 2),
       gathering_(executor_),
       place_(std::move(place)),
+      watcherPlace_(std::move(watcherPlace)),
       playerKey_(std::move(playerKey)),
       viewerKey_(std::move(viewerKey)) {}
 

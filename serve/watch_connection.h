@@ -32,8 +32,9 @@ inline constexpr std::chrono::milliseconds kWatcherDelay{20};
 
 class WatchConnection : public std::enable_shared_from_this<WatchConnection> {
  public:
-  WatchConnection(Host& host, boost::beast::tcp_stream&& stream, ConnectionLimits::Place place, std::string playerKey,
-                  std::string viewerKey);
+  // `watcherPlace` is its place among the host's watchers (Host::watcherPlace).
+  WatchConnection(Host& host, boost::beast::tcp_stream&& stream, ConnectionLimits::Place place,
+                  std::shared_ptr<void> watcherPlace, std::string playerKey, std::string viewerKey);
   void start(boost::beast::http::request<boost::beast::http::string_body> request);
 
   const std::string& playerKey() const { return playerKey_; }
@@ -71,6 +72,7 @@ class WatchConnection : public std::enable_shared_from_this<WatchConnection> {
   std::string gathered_;  // output not yet in the queue
   boost::asio::steady_timer gathering_;
   ConnectionLimits::Place place_;
+  std::shared_ptr<void> watcherPlace_;
   std::string playerKey_;
   std::string viewerKey_;
   std::weak_ptr<Game> game_;

@@ -203,7 +203,8 @@ function folderBytes(folder) {
 async function hostRun() {
   const began = new Date().toISOString();
   const extra = (process.env.SERVE_ARGUMENTS ?? "").split(" ").filter(Boolean);
-  const host = await startHost(["--max-games", String(players + 10), "--hash-threads", "8", ...extra]);
+  const host = await startHost(["--max-games", String(players + 10), "--max-watchers", String(players), "--hash-threads", "8",
+    ...extra]);
   const threads = Array.from({ length: clientThreads }, () => new ClientThread());
   try {
     const pid = host.child.pid;

@@ -186,6 +186,9 @@ test("a player refuses watchers: those watching are sent away and no one can wat
   assert.equal(again.text().trim(), "", "nothing of the game was sent");
   const lobby = await json(host, "/api/games", bob);
   assert.equal(lobby.body.games[0].takesWatchers, false);
+  // Nor are their recordings shown to anyone but them.
+  assert.equal((await json(host, "/api/recordings/Alda", bob)).status, 403);
+  assert.equal((await json(host, "/api/recordings/Alda", alda)).status, 200);
 
   // The setting is the account's: it holds after a restart.
   await player.close();
@@ -225,6 +228,30 @@ test("watchers per game are bounded, and one that reads nothing is sent away, no
   await player.waitFor("(N) NEW CHARACTER");
   await waitUntil(() => player.notices.at(-1) === "watchers:0", () => `the slow watcher sent away: ${player.notices}`);
   slow.socket._socket.resume();
+  await player.close();
+});
+
+test("watchers on the whole host are bounded, and a watcher's place is given back when it goes", async (t) => {
+  const host = await startHost(["--max-watchers", "1"]);
+  t.after(() => host.stop());
+  const alda = await signUp(host, "Alda", "correct horse");
+  const bob = await signUp(host, "Bob", "correct horse");
+  const player = await Player.open(host, alda);
+  await player.waitFor(flow.kTitle);
+  const first = await Watcher.open(host, bob, "Alda");
+  await first.waitFor(flow.kTitle);
+  await assert.rejects(Watcher.open(host, bob, "Alda"), (error) => error.status === 503);
+  await first.close();
+  await waitUntil(async () => {
+    try {
+      const again = await Watcher.open(host, bob, "Alda");
+      await again.waitFor(flow.kTitle);
+      return true;
+    } catch (error) {
+      if (error.status === 503) return false;
+      throw error;
+    }
+  }, () => "a place for a watcher again");
   await player.close();
 });
 

@@ -19,7 +19,7 @@
       row.append(cell(game.player), cell(game.character), cell(game.class), cell(game.level, { number: true }),
         cell(game.place), cell(idle(game.idleSeconds)), cell(String(game.watchers), { number: true }),
         game.takesWatchers ? cell("watch", { href: `/watch/${segment(game.player)}` }) : cell("no watchers"),
-        cell("recordings", { href: `/recordings/${segment(game.player)}` }));
+        game.takesWatchers ? cell("recordings", { href: `/recordings/${segment(game.player)}` }) : cell(""));
       return row;
     }));
     $("none").hidden = games.length > 0;
