@@ -465,11 +465,12 @@ TEST(Painter, AfterForgettingOrHandingOverTheWholeScreenIsPaintedAgain) {
     Screen screen;
     scene(screen);
     write(screen, 20, 1, 15, "LAST");  // bright, so that bold may be left on
-    const auto updateShows = [&] {
+    // (the binding named, not captured: clang before 16 cannot capture one)
+    const auto updateShows = [&, showColors = t.showColors] {
       std::string out;
       painter.update(shown, screen, 25, 80, out);
       std::string wrong = terminal.feed(out);
-      if (wrong.empty()) wrong = terminal.mismatch(screen, t.showColors);
+      if (wrong.empty()) wrong = terminal.mismatch(screen, showColors);
       return wrong;
     };
     ASSERT_EQ(updateShows(), "");
