@@ -70,7 +70,6 @@ class SshHost:
         self.folder = tempfile.mkdtemp(prefix="vk-ssh-")
         self.data = os.path.join(self.folder, "data")
         self.processes = []
-        self.made_privsep = False
 
     def close(self):
         for process in reversed(self.processes):
@@ -81,8 +80,6 @@ class SshHost:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
-        if self.made_privsep:
-            shutil.rmtree("/run/sshd", ignore_errors=True)
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def start_web_host(self):
@@ -113,9 +110,13 @@ class SshHost:
         authorized = os.path.join(self.folder, "authorized_keys")
         shutil.copyfile(self.client_key + ".pub", authorized)
         self.user = pwd.getpwuid(os.getuid()).pw_name
-        if os.getuid() == 0 and not os.path.isdir("/run/sshd"):
-            os.makedirs("/run/sshd", mode=0o755)
-            self.made_privsep = True
+        # sshd's privilege separation folder, where a machine without a
+        # running sshd lacks it. It stays afterwards, as the system's own
+        # sshd leaves it: the sshd of another run of the suite at the same
+        # time (the sanitized one beside this one, or another checkout's)
+        # may be using it.
+        if os.getuid() == 0:
+            os.makedirs("/run/sshd", mode=0o755, exist_ok=True)
         why = "no answer"
         for _ in range(5):  # a port picked free can be taken before sshd binds it
             self.port = free_port()
