@@ -4,13 +4,18 @@
 # sanitizer report fails the script; the input that caused it is kept in the
 # build folder's artifacts/.
 #
-# FUZZ_SECONDS (60) bounds the run: with a job for each target they run side
-# by side, each for that long; with fewer jobs one after the other, sharing it.
+#   fuzz/run.sh [build|run|count]
+#
+# Both by default; count prints how many targets there are. FUZZ_SECONDS (60) bounds the run: with a job for each
+# target they run side by side, each for that long; with fewer jobs one after
+# the other, sharing it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 total_seconds="${FUZZ_SECONDS:-60}"
 targets=(item_reader handoff_files key_decoder)
+stage="${1:-all}"
+if [ "$stage" = count ]; then echo "${#targets[@]}"; exit 0; fi
 source "$root/tools/build_settings.sh"
 
 compiler="${FUZZ_CXX:-}"
@@ -24,9 +29,12 @@ if [ -z "$compiler" ]; then
   exit 1
 fi
 
-generator_for "$build"
-cmake -S "$root/fuzz" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
-cmake --build "$build" -j "$jobs"
+if [ "$stage" != run ]; then
+  generator_for "$build"
+  cmake -S "$root/fuzz" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
+  cmake --build "$build" -j "$jobs"
+fi
+[ "$stage" = build ] && exit 0
 
 if [ "$jobs" -ge "${#targets[@]}" ]; then
   seconds=$total_seconds
