@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -42,6 +44,13 @@ std::string messageRow(const console::Screen& screen, int row) {
   std::string text = screen.text(row, kMessageColumn, kMessageEnd);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+// The gold of "YOU FOUND 15984 GOLD"; 0 for any other line.
+double foundGold(const std::string& line) {
+  constexpr std::string_view kFound = "YOU FOUND ";
+  if (!line.starts_with(kFound) || !line.ends_with(" GOLD")) return 0;
+  return std::strtod(line.c_str() + kFound.size(), nullptr);
 }
 
 std::vector<game::SpellOffer> offersOf(const game::Character& c) {
@@ -109,6 +118,8 @@ class Player {
 
   int kills() const { return kills_; }
   int fights() const { return fights_; }
+  // The gold the kills offered ("YOU FOUND 15984 GOLD"), before the cap.
+  double goldFound() const { return goldFound_; }
 
  private:
   const game::Character& me() const { return game_.character; }
@@ -117,6 +128,7 @@ class Player {
     const std::string top = messageRow(screen, 16);
     if (top == "YOU KILLED IT!") {
       ++kills_;
+      goldFound_ += foundGold(messageRow(screen, 18));
       return ' ';
     }
     if (top.starts_with("YOU ARE FIGHTING A LEVEL")) {
@@ -232,6 +244,7 @@ class Player {
   int maxFights_;
   int kills_ = 0;
   int fights_ = 0;
+  double goldFound_ = 0;
   std::optional<game::SpellOffer> wanted_;
 };
 
@@ -396,7 +409,9 @@ LoopRun playLoop(const game::Character& character, Tactics tactics, int targetLe
     const float goldBefore = c.gold;
     game::HandOff handOff;
     game::readCharacterFile(files.read(game::kCharacterFile), c, handOff);
-    run.goldEarned += std::max(0.0, static_cast<double>(c.gold) - static_cast<double>(goldBefore));
+    const double earned = std::max(0.0, static_cast<double>(c.gold) - static_cast<double>(goldBefore));
+    run.goldEarned += earned;
+    run.goldLostAtCap += std::max(0.0, player.goldFound() - earned);
     if (step == game::kStepDead) {
       run.died = true;
     } else if (step == game::kStepTown) {

@@ -92,6 +92,7 @@ struct LoopRun {
   int weaponsBought = 0;
   float bestWeaponLevel = 0;  // the level at which the shop's best weapon was bought; 0: never
   double goldEarned = 0;      // what the kills added to the gold, up to the level wanted
+  double goldLostAtCap = 0;   // what they found beyond the 999999 a character can hold
   double goldSpent = 0;       // what the town took, up to the level wanted
   double spentOnTraining = 0;
   double spentOnWeapons = 0;

@@ -9,8 +9,9 @@
 //   balance_simulation [--spending] [SEEDS [LEVEL]]
 //
 // SEEDS clock seeds per row (400 by default), the loop to LEVEL (10);
-// --spending adds a row under each with where the gold went and the levels
-// at which the runs died.
+// --spending adds a row under each with where the gold went, what the kills
+// found beyond the most a character can hold, and the levels at which the
+// runs died.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,17 +37,19 @@ std::string levelText(double level) { return level > 1e8 ? "not by then" : std::
 
 // Where the gold of the runs that reached the level went, on average, and the levels the others died at.
 void printSpending(const zuvav::balance::LoopTally& tally) {
-  double earned = 0, training = 0, weapons = 0, points = 0, strength = 0;
+  double earned = 0, lost = 0, training = 0, weapons = 0, points = 0, strength = 0;
   std::map<int, int> diedAt;
   for (const zuvav::balance::LoopRun& r : tally.runs) {
     if (r.died) ++diedAt[static_cast<int>(r.level)];
     if (!r.reached) continue;
-    earned += r.goldEarned, training += r.spentOnTraining, weapons += r.spentOnWeapons;
+    earned += r.goldEarned, lost += r.goldLostAtCap, training += r.spentOnTraining, weapons += r.spentOnWeapons;
     points += r.spentOnSpellPoints, strength += r.spentOnStrength;
   }
   const double n = tally.reached() > 0 ? tally.reached() : 1;
-  std::printf("|   gold | earned %.0f | training %.0f | weapons %.0f | spell points %.0f | strength %.0f | died at level:",
-              earned / n, training / n, weapons / n, points / n, strength / n);
+  std::printf(
+      "|   gold | earned %.0f | lost at the cap %.0f | training %.0f | weapons %.0f | spell points %.0f | strength %.0f "
+      "| died at level:",
+      earned / n, lost / n, training / n, weapons / n, points / n, strength / n);
   for (const auto& [level, count] : diedAt) std::printf(" %d (%d)", level, count);
   std::printf(" |\n");
 }

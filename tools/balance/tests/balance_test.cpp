@@ -150,4 +150,17 @@ TEST(Balance, TheSimulatedPlayerPlaysTheRealGameTheSameWayForTheSameSeed) {
   EXPECT_GT(loop.goldEarned, 0);
 }
 
+TEST(Balance, GoldTheKillsFindBeyondTheMostACharacterCanHoldIsCountedAsLost) {
+  zuvav::balance::ScratchFolder folder;
+  game::Character capped = fresh("1");
+  capped.gold = game::kRewardCap;
+  const auto full = zuvav::balance::playLoop(capped, Tactics::Melee, 2, kMaxFights, zuvav::balance::clockForSeed(5),
+                                             folder.path());
+  EXPECT_GT(full.goldLostAtCap, 0) << "the kills before the first town find gold that the purse cannot take";
+  const auto empty = zuvav::balance::playLoop(fresh("1"), Tactics::Melee, 2, kMaxFights,
+                                              zuvav::balance::clockForSeed(5), folder.path());
+  EXPECT_GT(empty.goldEarned, 0);
+  EXPECT_EQ(empty.goldLostAtCap, 0) << "far below the cap, nothing is lost";
+}
+
 }  // namespace
