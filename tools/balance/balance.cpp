@@ -2,13 +2,16 @@
 #include "balance.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "combat/game_loop.h"
@@ -462,11 +465,37 @@ double LoopTally::spentShare() const {
   return earned == 0 ? 0 : spent / earned;
 }
 
+// The seeds are played side by side, each worker with a folder of its own
+// in `folder`: a run depends only on its seed, so the tally is the same as
+// one after the other, in a fraction of the time (the sanitized suite runs
+// it unoptimised).
 LoopTally loopTally(const game::Character& character, Tactics tactics, int targetLevel, int maxFights, int count,
                     const std::filesystem::path& folder) {
   LoopTally tally;
-  for (int seed = 0; seed < count; ++seed) {
-    tally.runs.push_back(playLoop(character, tactics, targetLevel, maxFights, clockForSeed(seed), folder));
+  tally.runs.resize(static_cast<std::size_t>(std::max(count, 0)));
+  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::max(count, 1));
+  std::atomic<int> nextSeed = 0;
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(workers));
+  std::vector<std::thread> threads;
+  for (int worker = 0; worker < workers; ++worker) {
+    threads.emplace_back([&, worker] {
+      try {
+        const std::filesystem::path own = folder / ("worker-" + std::to_string(worker));
+        std::filesystem::create_directories(own);
+        for (int seed = nextSeed++; seed < count; seed = nextSeed++) {
+          tally.runs[static_cast<std::size_t>(seed)] =
+              playLoop(character, tactics, targetLevel, maxFights, clockForSeed(seed), own);
+        }
+        std::filesystem::remove_all(own);
+      } catch (...) {
+        failures[static_cast<std::size_t>(worker)] = std::current_exception();
+        nextSeed = count;  // the others stop at their next seed
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
   }
   return tally;
 }

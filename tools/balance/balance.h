@@ -126,6 +126,7 @@ struct LoopTally {
   double spentShare() const;
 };
 
+// Played on every core, each worker's files in a folder of its own in `folder`.
 LoopTally loopTally(const game::Character& character, Tactics tactics, int targetLevel, int maxFights, int count,
                     const std::filesystem::path& folder);
 
