@@ -17,11 +17,15 @@ if (!browserPath) {
   process.exit(77);
 }
 
-// A player signed in on a page of their own browser, in their game.
+// A player signed in on a page of their own browser, in their game: its
+// title is on the screen, so the sign-up's cookie is set before another page
+// of that browser needs it (the password's hashing may take a while).
 async function playerPage(host, browser, name) {
   const page = await openDoor(browser.context, host);
   await enter(page, "#sign-up", name, "correct horse");
-  return { page, screen: new PageScreen(page) };
+  const screen = new PageScreen(page);
+  await screen.waitFor(flow.kTitle);
+  return { page, screen };
 }
 
 async function sameCells(player, watcher) {
@@ -42,7 +46,6 @@ test("a watcher sees the player's screen cell by cell, follows it, and its keys 
   const bob = await launch();
   t.after(() => bob.close());
   const { page, screen } = await playerPage(host, alda, "Alda");
-  await screen.waitFor(flow.kTitle);
   await playerPage(host, bob, "Bob");
 
   const watchPage = await bob.context.newPage();
@@ -142,7 +145,6 @@ test("a player who refuses watchers cannot be watched, and those watching are se
   const bob = await launch();
   t.after(() => bob.close());
   const { page, screen } = await playerPage(host, alda, "Alda");
-  await screen.waitFor(flow.kTitle);
   await playerPage(host, bob, "Bob");
   const watchPage = await bob.context.newPage();
   await watchPage.goto(`${host.origin}/watch/Alda`);
