@@ -3,7 +3,8 @@
 // host's figures. Told by load.mjs what to do; answers with latencies.
 //
 //   { seat: [{ name, cookie, localAddress }], port, origin }  -> { seated }
-//   { spread: KEYS }                 each presses V and Esc in turn, 100-300 ms apart
+//   { spread: KEYS }                 each presses V and Esc in turn, 100-300 ms apart,
+//                                    starting at a moment of its own in the first 300 ms
 //   { together: KEY, at: BIGINT }    every player presses KEY at that instant (hrtime)
 //   { watch: [{ name, cookie, localAddress }], port, origin }  -> { watching }
 //                                    each opens /api/watch/NAME and waits for the screen
@@ -87,8 +88,11 @@ class LoadPlayer {
     if (key === "v") await this.waitFor("PRESS ANY KEY");
     await sleep(30);
   }
+  // Each player starts at a moment of its own, as far apart as its keys
+  // are: started together, the first keys would be a round of keys together.
   async pressSpread(count) {
     const latencies = { v: [], esc: [] };
+    await sleep(Math.random() * 300);
     for (let i = 0; i < count; ++i) {
       const key = i % 2 === 0 ? "v" : "\x1b";
       (key === "v" ? latencies.v : latencies.esc).push(await this.timedPress(key));
