@@ -27,6 +27,7 @@ PlayConnection::PlayConnection(Host& host, beast::tcp_stream&& stream, Connectio
       socket_(std::move(stream)),
       executor_(socket_.get_executor()),
       incoming_(kMaxMessageBytes * 2),
+      sender_(socket_),
       idle_(executor_),
       playerKey_(std::move(playerKey)),
       address_(std::move(address)),
@@ -46,6 +47,7 @@ void PlayConnection::start(http::request<http::string_body> request) {
 void PlayConnection::accepted(beast::error_code error) {
   if (error) return;
   open_ = true;
+  sender_.open(weak_from_this());
   restartIdleTimer();
   asio::post(host_.io(), [self = shared_from_this()] { self->host_.join(self); });
   read();
@@ -74,6 +76,7 @@ void PlayConnection::received(beast::error_code error, std::size_t) {
     // The tab closed, the peer went away, or a frame broke the rules
     // (too large, bad UTF-8, a protocol error): the game is hung up.
     open_ = false;
+    sender_.stop();
     idle_.cancel();
     leaveHost();
     return;
@@ -120,12 +123,12 @@ void PlayConnection::restartIdleTimer() {
 
 void PlayConnection::sendOutput(std::string bytes, std::function<void()> sent) {
   if (closing_ || !open_) return;
-  push({std::move(bytes), true, std::move(sent)});
+  sender_.push({std::make_shared<const std::string>(std::move(bytes)), true, std::move(sent)});
 }
 
 void PlayConnection::watchers(int count) {
   if (closing_ || !open_) return;
-  push({protocol::watchersText(count), false, {}});
+  sender_.push({std::make_shared<const std::string>(protocol::watchersText(count)), false, {}});
 }
 
 void PlayConnection::notice(protocol::Notice notice) {
@@ -134,7 +137,7 @@ void PlayConnection::notice(protocol::Notice notice) {
 
 void PlayConnection::noticeHere(protocol::Notice notice) {
   if (closing_ || !open_) return;
-  push({protocol::noticeText(notice), false, {}});
+  sender_.push({std::make_shared<const std::string>(protocol::noticeText(notice)), false, {}});
 }
 
 void PlayConnection::finish(protocol::Notice notice) {
@@ -151,48 +154,16 @@ void PlayConnection::closeNow(websocket::close_code code) {
   if (closing_) return;
   const auto self = shared_from_this();  // leaving the seat may drop the host's hold on this
   closing_ = true;
-  closeCode_ = code;
   idle_.cancel();
   game_.reset();
   leaveHost();
-  write();
+  sender_.close(code);
 }
 
 void PlayConnection::leaveHost() {
   if (left_) return;
   left_ = true;
   asio::post(host_.io(), [self = shared_from_this()] { self->host_.leave(*self); });
-}
-
-void PlayConnection::push(Outgoing outgoing) {
-  outgoing_.push_back(std::move(outgoing));
-  write();
-}
-
-void PlayConnection::write() {
-  if (writing_ || !open_) return;
-  if (outgoing_.empty()) {
-    if (closing_ && !closeSent_) {
-      closeSent_ = true;
-      writing_ = true;
-      socket_.async_close(closeCode_, [self = shared_from_this()](beast::error_code) { self->writing_ = false; });
-    }
-    return;
-  }
-  writing_ = true;
-  socket_.binary(outgoing_.front().binary);
-  socket_.async_write(asio::buffer(outgoing_.front().data),
-                      [self = shared_from_this()](beast::error_code error, std::size_t) {
-                        self->writing_ = false;
-                        std::function<void()> sent = std::move(self->outgoing_.front().sent);
-                        self->outgoing_.pop_front();
-                        if (error) {
-                          self->outgoing_.clear();
-                          return;
-                        }
-                        if (sent) sent();
-                        self->write();
-                      });
 }
 
 }  // namespace serve

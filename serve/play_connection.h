@@ -12,7 +12,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +19,7 @@
 
 #include "connection_limits.h"
 #include "protocol.h"
+#include "websocket_sender.h"
 
 namespace serve {
 
@@ -54,11 +54,6 @@ class PlayConnection : public std::enable_shared_from_this<PlayConnection> {
   void watchers(int count);
 
  private:
-  struct Outgoing {
-    std::string data;
-    bool binary;
-    std::function<void()> sent;
-  };
   void accepted(boost::beast::error_code error);
   void attachHere(const std::shared_ptr<Game>& game);
   void noticeHere(protocol::Notice notice);
@@ -66,8 +61,6 @@ class PlayConnection : public std::enable_shared_from_this<PlayConnection> {
   void read();
   void received(boost::beast::error_code error, std::size_t size);
   void handle(std::string_view text);
-  void push(Outgoing outgoing);
-  void write();
   void closeNow(boost::beast::websocket::close_code code);
   void leaveHost();
   void restartIdleTimer();
@@ -76,7 +69,7 @@ class PlayConnection : public std::enable_shared_from_this<PlayConnection> {
   boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
   boost::asio::any_io_executor executor_;
   boost::beast::flat_buffer incoming_;
-  std::deque<Outgoing> outgoing_;
+  WebSocketSender sender_;
   boost::asio::steady_timer idle_;
   std::string playerKey_;
   std::string address_;
@@ -85,12 +78,9 @@ class PlayConnection : public std::enable_shared_from_this<PlayConnection> {
   std::atomic<int> columns_{80};
   std::atomic<int> rows_{25};
   bool open_ = false;
-  bool writing_ = false;
   bool readPaused_ = false;
   bool reading_ = false;
   bool closing_ = false;
-  bool closeSent_ = false;
-  boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::normal;
   bool left_ = false;
 };
 

@@ -34,6 +34,7 @@ WatchConnection::WatchConnection(Host& host, beast::tcp_stream&& stream, Connect
       socket_(std::move(stream)),
       executor_(socket_.get_executor()),
       incoming_(kMaxWatcherMessage * 2),
+      sender_(socket_),
       gathering_(executor_),
       place_(std::move(place)),
       watcherPlace_(std::move(watcherPlace)),
@@ -58,6 +59,7 @@ void WatchConnection::start(http::request<http::string_body> request) {
 void WatchConnection::accepted(beast::error_code error) {
   if (error) return;
   open_ = true;
+  sender_.open(weak_from_this());
   asio::post(host_.io(), [self = shared_from_this()] { self->host_.watch(self); });
   read();
 }
@@ -67,6 +69,7 @@ void WatchConnection::read() {
   socket_.async_read(incoming_, [self = shared_from_this()](beast::error_code error, std::size_t) {
     if (error) {
       self->open_ = false;
+      self->sender_.stop();
       self->leaveGame();
       return;
     }
@@ -84,15 +87,15 @@ void WatchConnection::follow(const std::shared_ptr<Game>& game, int columns, int
       return;
     }
     self->game_ = weak;
-    self->push({shared("size:" + std::to_string(columns) + " " + std::to_string(rows)), false});
-    self->push({shared(std::move(screen)), true});
+    self->push("size:" + std::to_string(columns) + " " + std::to_string(rows), false);
+    self->push(std::move(screen), true);
   });
 }
 
 void WatchConnection::output(std::shared_ptr<const std::string> bytes) {
   asio::post(executor_, [self = shared_from_this(), bytes = std::move(bytes)] {
     if (self->closing_ || !self->open_) return;
-    if (self->queued_ + self->gathered_.size() + bytes->size() > kMaxWatcherBacklog) {
+    if (self->sender_.queuedBytes() + self->gathered_.size() + bytes->size() > kMaxWatcherBacklog) {
       return self->finishHere(protocol::Notice::Behind);
     }
     const bool first = self->gathered_.empty();
@@ -107,14 +110,14 @@ void WatchConnection::output(std::shared_ptr<const std::string> bytes) {
 
 void WatchConnection::sendGathered() {
   if (closing_ || !open_ || gathered_.empty()) return;
-  push({shared(std::exchange(gathered_, {})), true});
+  push(std::exchange(gathered_, {}), true);
 }
 
 void WatchConnection::resized(int columns, int rows) {
   asio::post(executor_, [self = shared_from_this(), columns, rows] {
     if (self->closing_ || !self->open_) return;
     self->sendGathered();  // what was drawn before the resize goes first
-    self->push({shared("size:" + std::to_string(columns) + " " + std::to_string(rows)), false});
+    self->push("size:" + std::to_string(columns) + " " + std::to_string(rows), false);
   });
 }
 
@@ -127,24 +130,20 @@ void WatchConnection::finish(protocol::Notice notice) {
 void WatchConnection::finishHere(protocol::Notice notice) {
   if (closing_ || !open_) return;
   if (notice == protocol::Notice::Behind) {
-    while (outgoing_.size() > (writing_ ? 1u : 0u)) {
-      queued_ -= outgoing_.back().data->size();
-      outgoing_.pop_back();
-    }
+    sender_.dropWaiting();
     gathered_.clear();
   }
   sendGathered();
   gathering_.cancel();
-  push({shared(protocol::noticeText(notice)), false});
+  push(protocol::noticeText(notice), false);
   closeNow(websocket::close_code::normal);
 }
 
 void WatchConnection::closeNow(websocket::close_code code) {
   if (closing_) return;
   closing_ = true;
-  closeCode_ = code;
   leaveGame();
-  write();
+  sender_.close(code);
 }
 
 void WatchConnection::leaveGame() {
@@ -152,36 +151,8 @@ void WatchConnection::leaveGame() {
   game_.reset();
 }
 
-void WatchConnection::push(Outgoing outgoing) {
-  queued_ += outgoing.data->size();
-  outgoing_.push_back(std::move(outgoing));
-  write();
-}
-
-void WatchConnection::write() {
-  if (writing_ || !open_) return;
-  if (outgoing_.empty()) {
-    if (closing_ && !closeSent_) {
-      closeSent_ = true;
-      writing_ = true;
-      socket_.async_close(closeCode_, [self = shared_from_this()](beast::error_code) { self->writing_ = false; });
-    }
-    return;
-  }
-  writing_ = true;
-  socket_.binary(outgoing_.front().binary);
-  socket_.async_write(asio::buffer(*outgoing_.front().data),
-                      [self = shared_from_this()](beast::error_code error, std::size_t) {
-                        self->writing_ = false;
-                        self->queued_ -= self->outgoing_.front().data->size();
-                        self->outgoing_.pop_front();
-                        if (error) {
-                          self->outgoing_.clear();
-                          self->queued_ = 0;
-                          return;
-                        }
-                        self->write();
-                      });
+void WatchConnection::push(std::string text, bool binary) {
+  sender_.push({shared(std::move(text)), binary, {}});
 }
 
 }  // namespace serve

@@ -15,12 +15,12 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <string>
 
 #include "connection_limits.h"
 #include "protocol.h"
+#include "websocket_sender.h"
 
 namespace serve {
 
@@ -50,14 +50,9 @@ class WatchConnection : public std::enable_shared_from_this<WatchConnection> {
   void finish(protocol::Notice notice);
 
  private:
-  struct Outgoing {
-    std::shared_ptr<const std::string> data;
-    bool binary;
-  };
   void accepted(boost::beast::error_code error);
   void read();
-  void push(Outgoing outgoing);
-  void write();
+  void push(std::string text, bool binary);
   void finishHere(protocol::Notice notice);
   void closeNow(boost::beast::websocket::close_code code);
   void leaveGame();
@@ -67,8 +62,7 @@ class WatchConnection : public std::enable_shared_from_this<WatchConnection> {
   boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
   boost::asio::any_io_executor executor_;
   boost::beast::flat_buffer incoming_;
-  std::deque<Outgoing> outgoing_;
-  std::size_t queued_ = 0;
+  WebSocketSender sender_;
   std::string gathered_;  // output not yet in the queue
   boost::asio::steady_timer gathering_;
   ConnectionLimits::Place place_;
@@ -77,10 +71,7 @@ class WatchConnection : public std::enable_shared_from_this<WatchConnection> {
   std::string viewerKey_;
   std::weak_ptr<Game> game_;
   bool open_ = false;
-  bool writing_ = false;
   bool closing_ = false;
-  bool closeSent_ = false;
-  boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::normal;
 };
 
 }  // namespace serve

@@ -32,6 +32,14 @@ const players = Number(process.argv[2] ?? 500);
 const keysEach = Number(process.argv[3] ?? 20);
 const rounds = Number(process.argv[4] ?? 20);
 const runs = Number(process.argv[5] ?? 3);
+// V and Esc alternate, so that each pattern of keys leaves every game in its
+// fight, where the next one begins: an odd count would leave the stats up.
+for (const [what, count] of [["KEYS", keysEach], ["ROUNDS", rounds]]) {
+  if (!Number.isInteger(count) || count < 2 || count % 2 !== 0) {
+    console.error(`load: ${what} must be an even number of at least 2 (V and Esc in turn), not ${process.argv[what === "KEYS" ? 3 : 4]}`);
+    process.exit(2);
+  }
+}
 const clientThreads = Math.min(8, Math.max(1, Math.ceil(players / 50)));
 const localKeys = 200;
 const kDeadline = 40 * 60 * 1000;

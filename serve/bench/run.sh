@@ -3,8 +3,9 @@
 # build-serve-bench beside the sources, or the folder SERVE_BENCH_BUILD
 # names) and runs load.mjs against 127.0.0.1. Needs node (with `npm ci` done
 # in serve/) and python3. Arguments: the number of players (500), keys each
-# with the keys spread (20), rounds of keys together (20), and runs, each
-# against a fresh host (3). It stops by itself and prints everything.
+# with the keys spread (20), rounds of keys together (20), both even (V and
+# Esc in turn), and runs, each against a fresh host (3). It stops by itself
+# and prints everything.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${SERVE_BENCH_BUILD:-$root/build-serve-bench}"
