@@ -6,16 +6,10 @@
 
 #include "player_name.h"
 #include "recording_shelf.h"
+#include "web_forms.h"
 
 namespace serve {
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool isRecordId(std::string_view id) {
   return id.size() == 16 && std::all_of(id.begin(), id.end(), [](char c) {
@@ -53,21 +47,13 @@ Route named(RouteKind kind, std::string_view segment, std::string item = {}) {
 }  // namespace
 
 std::optional<std::string> decodePathSegment(std::string_view segment) {
-  std::string out;
-  for (std::size_t i = 0; i < segment.size(); ++i) {
-    char c = segment[i];
-    if (c == '%') {
-      if (i + 2 >= segment.size()) return std::nullopt;
-      const int high = hexValue(segment[i + 1]);
-      const int low = hexValue(segment[i + 2]);
-      if (high < 0 || low < 0) return std::nullopt;
-      c = static_cast<char>(high * 16 + low);
-      i += 2;
-    }
-    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::nullopt;
-    out += c;
+  std::optional<std::string> decoded = percentDecoded(segment, false);
+  if (decoded && std::any_of(decoded->begin(), decoded->end(), [](char c) {
+        return c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+      })) {
+    return std::nullopt;
   }
-  return out;
+  return decoded;
 }
 
 Route routeOf(std::string_view target) {

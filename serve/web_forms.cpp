@@ -11,12 +11,22 @@ int hexValue(char c) {
   return -1;
 }
 
-std::optional<std::string> decode(std::string_view text) {
+std::string cookieFor(std::string_view name, std::string_view token, std::string_view path, long maxAgeSeconds,
+                      bool secure) {
+  std::string cookie = std::string(name) + "=" + std::string(token) + "; Path=" + std::string(path) +
+                       "; Max-Age=" + std::to_string(maxAgeSeconds) + "; HttpOnly; SameSite=Strict";
+  if (secure) cookie += "; Secure";
+  return cookie;
+}
+
+}  // namespace
+
+std::optional<std::string> percentDecoded(std::string_view text, bool plusIsBlank) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '+') {
+    if (c == '+' && plusIsBlank) {
       out += ' ';
     } else if (c == '%') {
       if (i + 2 >= text.size()) return std::nullopt;
@@ -32,16 +42,6 @@ std::optional<std::string> decode(std::string_view text) {
   return out;
 }
 
-std::string cookieFor(std::string_view name, std::string_view token, std::string_view path, long maxAgeSeconds,
-                      bool secure) {
-  std::string cookie = std::string(name) + "=" + std::string(token) + "; Path=" + std::string(path) +
-                       "; Max-Age=" + std::to_string(maxAgeSeconds) + "; HttpOnly; SameSite=Strict";
-  if (secure) cookie += "; Secure";
-  return cookie;
-}
-
-}  // namespace
-
 std::optional<Form> parseForm(std::string_view body) {
   Form form;
   while (!body.empty()) {
@@ -51,8 +51,8 @@ std::optional<Form> parseForm(std::string_view body) {
     if (field.empty()) continue;
     const std::size_t eq = field.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
-    std::optional<std::string> name = decode(field.substr(0, eq));
-    std::optional<std::string> value = decode(field.substr(eq + 1));
+    std::optional<std::string> name = percentDecoded(field.substr(0, eq), true);
+    std::optional<std::string> value = percentDecoded(field.substr(eq + 1), true);
     if (!name || !value) return std::nullopt;
     if (form.size() == kMaxFormFields) return std::nullopt;
     if (!form.emplace(std::move(*name), std::move(*value)).second) return std::nullopt;

@@ -12,6 +12,11 @@ namespace serve {
 
 using Form = std::map<std::string, std::string, std::less<>>;
 
+// Text with its percent escapes decoded, and "+" as a blank where
+// `plusIsBlank` (a form's fields; not a path's segments). Nothing for a bad
+// escape.
+std::optional<std::string> percentDecoded(std::string_view text, bool plusIsBlank);
+
 // The fields of a form body. Nothing for a malformed body: a bad percent
 // escape, a field without '=', a field given twice, more than kMaxFields.
 inline constexpr std::size_t kMaxFormFields = 8;
